@@ -1,0 +1,22 @@
+#include "commands/marker_command.h"
+
+#include "commands/element_fields.h"
+
+namespace korvo {
+
+void markerCommand(GraphRegistry& registry, std::string_view command) {
+  auto args = ArgumentReader::afterCut(command, 7);
+  if (!args) return;
+  ElementFields fields;
+  std::string labelStorage;
+  if (!readElementFields(*args, &fields, &labelStorage)) return;
+  std::string_view value;
+  std::string valueStorage;
+  if (!args->textField(')', &value, &valueStorage)) return;
+
+  if (Graph* graph = registry.activeGraph()) {
+    graph->addMarker(fields.unit, fields.firstArrow, fields.label, fields.secondArrow, value);
+  }
+}
+
+}  // namespace korvo

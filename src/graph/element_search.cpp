@@ -1,0 +1,91 @@
+// The pattern searches of Graph: one pass over a list in order of adding,
+// integer tests before text comparisons, nothing allocated for elements that
+// do not fit.
+#include "graph/graph.h"
+
+namespace korvo {
+namespace {
+
+// End slots folded into one mask test on end flags written in the pattern's
+// orientation: (flags & mask) == want.
+struct EndTest {
+  std::uint8_t mask = 0;
+  std::uint8_t want = 0;
+
+  EndTest(EndSlot first, EndSlot second) {
+    add(first, kFirstArrow);
+    add(second, kSecondArrow);
+  }
+  bool fits(std::uint8_t flags) const { return (flags & mask) == want; }
+
+ private:
+  void add(EndSlot slot, std::uint8_t bit) {
+    if (slot == EndSlot::kAny) return;
+    mask |= bit;
+    if (slot == EndSlot::kArrow) want |= bit;
+  }
+};
+
+std::uint8_t swapEnds(std::uint8_t flags) {
+  return static_cast<std::uint8_t>(((flags & kFirstArrow) << 1) | ((flags & kSecondArrow) >> 1));
+}
+
+bool textFits(const std::optional<std::string_view>& slot, std::string_view text) {
+  return !slot || *slot == text;
+}
+
+}  // namespace
+
+std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t second,
+                                           std::int32_t firstSlot, std::int32_t secondSlot) {
+  const bool firstGiven = firstSlot >= 0;
+  const bool secondGiven = secondSlot >= 0;
+  if (firstGiven && secondGiven) {
+    if (first == secondSlot && second == firstSlot) return Orientation::kReversed;
+    if (first == firstSlot && second == secondSlot) return Orientation::kStored;
+    return std::nullopt;
+  }
+  if (firstGiven) {
+    if (second == firstSlot) return Orientation::kReversed;
+    if (first == firstSlot) return Orientation::kStored;
+    return std::nullopt;
+  }
+  if (secondGiven) {
+    if (first == secondSlot) return Orientation::kReversed;
+    if (second == secondSlot) return Orientation::kStored;
+    return std::nullopt;
+  }
+  return Orientation::kStored;
+}
+
+void Graph::findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit,
+                      EndSlot firstEnd, std::optional<std::string_view> label, EndSlot secondEnd,
+                      std::int32_t secondUnit) const {
+  const EndTest ends(firstEnd, secondEnd);
+  for (const auto& owned : links_) {
+    const NetLink& link = *owned;
+    auto orientation =
+        linkOrientation(link.unitNumber(), link.secondUnitNumber(), firstUnit, secondUnit);
+    if (!orientation) continue;
+    std::uint8_t flags = link.endFlags();
+    if (*orientation == Orientation::kReversed) flags = swapEnds(flags);
+    if (!ends.fits(flags) || !textFits(label, link.label())) continue;
+    result.push_back(&link);
+  }
+}
+
+void Graph::findMarkers(std::vector<const Marker*>& result, std::int32_t unit, EndSlot firstEnd,
+                        std::optional<std::string_view> label, EndSlot secondEnd,
+                        std::optional<std::string_view> value) const {
+  const EndTest ends(firstEnd, secondEnd);
+  const bool unitGiven = unit >= 0;
+  for (const auto& owned : markers_) {
+    const Marker& marker = *owned;
+    if (unitGiven && marker.unitNumber() != unit) continue;
+    if (!ends.fits(marker.endFlags())) continue;
+    if (!textFits(label, marker.label()) || !textFits(value, marker.value())) continue;
+    result.push_back(&marker);
+  }
+}
+
+}  // namespace korvo

@@ -1,0 +1,95 @@
+// Graph: one numbered graph — its links and markers in order of adding, and
+// the next free unit number.
+//
+// Invariants: the lists only grow at their ends, so a position is the order
+// of adding (which decides result order and path-search ties); every element
+// and every text it names live in the graph's arena and are destroyed with
+// the graph; nextUnitNumber() is greater than every unit number 0 or above
+// that an element names or that takeNewUnitNumber() handed out.
+#ifndef KORVO_GRAPH_GRAPH_H_
+#define KORVO_GRAPH_GRAPH_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "graph/arena.h"
+#include "graph/marker.h"
+#include "graph/net_link.h"
+
+namespace korvo {
+
+// A pattern slot for an arrow end: there must be no arrow, an arrow, or either.
+enum class EndSlot : std::uint8_t { kNoArrow = 0, kArrow = 1, kAny = 2 };
+
+// How a link was compared with a link pattern: as written, or read from its
+// second end (each arrow travelling with its end).
+enum class Orientation : std::uint8_t { kStored, kReversed };
+
+// The orientation in which a link with units (first, second) is compared with
+// a pattern whose unit slots are `firstSlot` and `secondSlot` (negative means
+// open), or none when the units do not fit. The reversed reading is tried
+// first, so a self-link on a given unit is read reversed.
+std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t second,
+                                           std::int32_t firstSlot, std::int32_t secondSlot);
+
+class Graph {
+ public:
+  using LinkList = std::vector<ArenaPtr<NetLink>>;
+  using MarkerList = std::vector<ArenaPtr<Marker>>;
+
+  Graph() = default;
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+  virtual ~Graph();
+
+  // Append a new element built from the command's fields; the texts are
+  // copied. Raises the unit counter past the unit numbers named. Throws
+  // std::bad_alloc, and then the graph is as it was.
+  void addLink(std::int32_t unitNumber, bool firstArrow, std::string_view label, bool secondArrow,
+               std::int32_t secondUnitNumber);
+  void addMarker(std::int32_t unitNumber, bool firstArrow, std::string_view label,
+                 bool secondArrow, std::string_view value);
+
+  const LinkList& links() const { return links_; }
+  const MarkerList& markers() const { return markers_; }
+
+  // Hands out the next free unit number and advances the counter, or returns
+  // none once the counter has passed the largest 32-bit number (an element
+  // named 2147483647), so that no number in use is ever handed out.
+  std::optional<std::int32_t> takeNewUnitNumber();
+
+  // The counter, kept 64 bits wide so that "one past 2147483647" exists.
+  std::int64_t nextUnitNumber() const { return nextUnitNumber_; }
+
+  // Appends to `result`, in order of adding, every link that fits the pattern
+  // (unit slots open when negative, label open when absent). A link is
+  // compared in the orientation that linkOrientation() picks, and only there.
+  void findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit, EndSlot firstEnd,
+                 std::optional<std::string_view> label, EndSlot secondEnd,
+                 std::int32_t secondUnit) const;
+
+  // Appends to `result`, in order of adding, every marker that fits. A
+  // marker's end slots are never swapped.
+  void findMarkers(std::vector<const Marker*>& result, std::int32_t unit, EndSlot firstEnd,
+                   std::optional<std::string_view> label, EndSlot secondEnd,
+                   std::optional<std::string_view> value) const;
+
+  // Heap bytes that hold the elements and their texts, for memory accounting.
+  std::size_t elementBytes() const { return arena_.bytesReserved(); }
+
+ private:
+  void raiseUnitCounter(std::int32_t unitNumber) {
+    if (unitNumber >= nextUnitNumber_) nextUnitNumber_ = std::int64_t{unitNumber} + 1;
+  }
+
+  Arena arena_;  // declared first: it must outlive the lists' elements
+  std::int64_t nextUnitNumber_ = 1;
+  LinkList links_;
+  MarkerList markers_;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_GRAPH_GRAPH_H_

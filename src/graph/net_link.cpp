@@ -1,0 +1,13 @@
+#include "graph/net_link.h"
+
+namespace korvo {
+
+std::string NetLink::textForm() const {
+  std::string text = "NET(";
+  appendCommonPart(text);
+  appendDecimal(text, secondUnitNumber_);
+  text.push_back(')');
+  return text;
+}
+
+}  // namespace korvo

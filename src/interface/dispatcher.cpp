@@ -1,0 +1,88 @@
+#include "interface/dispatcher.h"
+
+#include <array>
+
+#include "commands/marker_command.h"
+#include "commands/net_command.h"
+#include "interface/help.h"
+#include "queries/getmarker_query.h"
+#include "queries/getnet_query.h"
+#include "queries/getway_query.h"
+
+namespace korvo {
+namespace {
+
+// A command buffer grown past this by one huge command is given back.
+constexpr std::size_t kKeptCommandCapacity = std::size_t{1} << 16;
+
+using Handler = void (*)(GraphRegistry&, std::string_view command);
+
+enum class Match { kWhole, kPrefix };
+
+struct CommandEntry {
+  Match match;
+  std::string_view word;
+  Handler handler;
+};
+
+void helpSummary(GraphRegistry& registry, std::string_view) {
+  registry.setReply(std::string(kHelpSummary));
+}
+
+// HELP:<name>: only "new" has an entry; any other name changes nothing.
+void helpEntry(GraphRegistry& registry, std::string_view command) {
+  if (command.substr(5) == "new") registry.setReply(std::string(kHelpForNew));
+}
+
+void createGraph(GraphRegistry& registry, std::string_view) { registry.createGraph(); }
+void getActivNumber(GraphRegistry& registry, std::string_view) { registry.getActivNumber(); }
+void getNewUnitNumber(GraphRegistry& registry, std::string_view) {
+  registry.getNewUnitNumber();
+}
+
+// Tried in this order; the first entry that matches runs and no other does.
+// Comparisons are exact and case-sensitive.
+constexpr std::array<CommandEntry, 11> kCommands{{
+    {Match::kWhole, "", helpSummary},
+    {Match::kWhole, "HELP", helpSummary},
+    {Match::kPrefix, "HELP:", helpEntry},
+    {Match::kWhole, "new", createGraph},
+    {Match::kWhole, "getActivNumber", getActivNumber},
+    {Match::kPrefix, "NET", netCommand},
+    {Match::kPrefix, "MARKER", markerCommand},
+    {Match::kWhole, "getNewUnitNumber", getNewUnitNumber},
+    {Match::kPrefix, "GETNET", getNetQuery},
+    {Match::kPrefix, "GETMARKER", getMarkerQuery},
+    {Match::kPrefix, "GETWAY", getWayQuery},
+}};
+
+bool matches(const CommandEntry& entry, std::string_view command) {
+  return entry.match == Match::kWhole ? command == entry.word : command.starts_with(entry.word);
+}
+
+}  // namespace
+
+void dispatchCommand(GraphRegistry& registry, std::string_view command) {
+  for (const CommandEntry& entry : kCommands) {
+    if (matches(entry, command)) {
+      entry.handler(registry, command);
+      return;
+    }
+  }
+}
+
+void sendCommand(GraphRegistry& registry, const char* command) noexcept {
+  if (command == nullptr) return;
+  try {
+    // The copy keeps the host's buffer out of the command's way: it may even
+    // be the reply that the command is about to replace.
+    std::string& copy = registry.commandBuffer();
+    copy.assign(command);
+    dispatchCommand(registry, copy);
+    if (copy.capacity() > kKeptCommandCapacity) std::string().swap(copy);
+  } catch (...) {
+    // Out of memory: the operation left the registry consistent; say nothing.
+  }
+}
+
+}  // namespace korvo

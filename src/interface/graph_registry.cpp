@@ -1,0 +1,46 @@
+#include "interface/graph_registry.h"
+
+#include <limits>
+#include <new>
+
+namespace korvo {
+
+void GraphRegistry::createGraph() noexcept {
+  if (nextGraphNumber_ > std::numeric_limits<std::int32_t>::max()) return;
+  const auto number = static_cast<std::int32_t>(nextGraphNumber_++);
+  activeGraphNumber_ = number;
+  try {
+    graphs_.emplace(number, std::make_unique<Graph>());
+  } catch (const std::bad_alloc&) {
+    // The number stays used up and active; activeGraph() finds no graph.
+  }
+}
+
+void GraphRegistry::getActivNumber() {
+  std::string text;
+  appendDecimal(text, activeGraphNumber_);
+  setReply(std::move(text));
+}
+
+void GraphRegistry::getNewUnitNumber() {
+  std::string text;
+  if (Graph* graph = activeGraph()) {
+    if (auto unit = graph->takeNewUnitNumber()) appendDecimal(text, *unit);
+  }
+  setReply(std::move(text));
+}
+
+Graph* GraphRegistry::activeGraph() const {
+  auto entry = graphs_.find(activeGraphNumber_);
+  return entry == graphs_.end() ? nullptr : entry->second.get();
+}
+
+const char* GraphRegistry::recvString() noexcept {
+  if (!output_.empty()) {
+    reply_ = std::move(output_.back());
+    output_.pop_back();
+  }
+  return reply_.c_str();
+}
+
+}  // namespace korvo

@@ -1,0 +1,45 @@
+#include "queries/getway_query.h"
+
+#include "commands/argument_syntax.h"
+#include "queries/way_search.h"
+
+namespace korvo {
+
+void getWayQuery(GraphRegistry& registry, std::string_view command) {
+  auto args = ArgumentReader::afterCut(command, 7);
+  if (!args) return;
+  std::string_view start;
+  std::string startStorage;
+  if (!args->textField(',', &start, &startStorage)) return;
+  // A plain goal value runs to the first ")" and may hold ",".
+  std::string_view goal;
+  std::string goalStorage;
+  if (!args->textField(')', &goal, &goalStorage)) return;
+
+  const Graph* graph = registry.activeGraph();
+  if (graph == nullptr) {
+    registry.setReply("0");
+    return;
+  }
+  WaySearchResult result = findWay(*graph, start, goal);
+  switch (result.outcome) {
+    case WayOutcome::kNoStart:
+    case WayOutcome::kNoGoal:
+      return;
+    case WayOutcome::kNoWay:
+      registry.setReply("NOWAY");
+      return;
+    case WayOutcome::kFound: {
+      std::string text;
+      text.reserve(result.chain.size() * 8);
+      for (std::size_t i = 0; i < result.chain.size(); ++i) {
+        if (i != 0) text.push_back(',');
+        appendDecimal(text, result.chain[i]);
+      }
+      registry.setReply(std::move(text));
+      return;
+    }
+  }
+}
+
+}  // namespace korvo

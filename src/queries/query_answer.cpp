@@ -1,0 +1,35 @@
+#include "queries/query_answer.h"
+
+namespace korvo {
+namespace {
+
+// An end field: open when empty, else by its first byte.
+[[nodiscard]] bool readEndSlot(ArgumentReader& args, EndSlot* slot) {
+  if (!args.startsWith(',')) *slot = args.arrowAtStart() ? EndSlot::kArrow : EndSlot::kNoArrow;
+  return args.skipPast(',');
+}
+
+}  // namespace
+
+bool readPatternHead(ArgumentReader& args, PatternHead* head, std::string* labelStorage) {
+  if (!args.startsWith(',')) head->unit = args.integerAtStart().value_or(-1);
+  if (!args.skipPast(',')) return false;
+  if (!readEndSlot(args, &head->firstEnd)) return false;
+  if (args.startsWith(',')) {
+    (void)args.skipPast(',');
+  } else {
+    std::string_view label;
+    if (!args.textField(',', &label, labelStorage)) return false;
+    head->label = label;
+  }
+  return readEndSlot(args, &head->secondEnd);
+}
+
+void publishResultLines(GraphRegistry& registry, std::vector<std::string> lines) {
+  std::string count;
+  appendDecimal(count, static_cast<std::int32_t>(lines.size()));
+  lines.push_back(std::move(count));
+  registry.replaceOutput(std::move(lines));
+}
+
+}  // namespace korvo

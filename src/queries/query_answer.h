@@ -1,0 +1,67 @@
+// Pieces shared by the GETNET and GETMARKER answers: the pattern fields that
+// both read, the result line that holds only the open slots, and handing
+// the lines over to the registry.
+#ifndef KORVO_QUERIES_QUERY_ANSWER_H_
+#define KORVO_QUERIES_QUERY_ANSWER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/argument_syntax.h"
+#include "graph/graph.h"
+#include "interface/graph_registry.h"
+
+namespace korvo {
+
+// The four leading slots of a query pattern: unit, first end, label, second
+// end, each open when its field is empty (a unit also when it is negative or
+// has no number).
+struct PatternHead {
+  std::int32_t unit = -1;
+  EndSlot firstEnd = EndSlot::kAny;
+  std::optional<std::string_view> label;
+  EndSlot secondEnd = EndSlot::kAny;
+};
+
+// Reads the four leading fields and the "," after the second end. False when
+// the command is malformed. `head->label` may point into `*labelStorage`.
+[[nodiscard]] bool readPatternHead(ArgumentReader& args, PatternHead* head,
+                                   std::string* labelStorage);
+
+// Builds one result line: the values of the open slots, joined by ",".
+class ResultLine {
+ public:
+  void addNumber(std::int32_t number) {
+    separate();
+    appendDecimal(text_, number);
+  }
+  void addChar(char c) {
+    separate();
+    text_.push_back(c);
+  }
+  void addText(std::string_view text) {
+    separate();
+    appendQuoted(text_, text);
+  }
+  std::string take() { return std::move(text_); }
+
+ private:
+  void separate() {
+    if (any_) text_.push_back(',');
+    any_ = true;
+  }
+
+  std::string text_;
+  bool any_ = false;
+};
+
+// Makes `lines` and then their count the pending texts, replacing whatever
+// was pending; the host reads the count first.
+void publishResultLines(GraphRegistry& registry, std::vector<std::string> lines);
+
+}  // namespace korvo
+
+#endif  // KORVO_QUERIES_QUERY_ANSWER_H_

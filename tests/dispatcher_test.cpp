@@ -1,0 +1,90 @@
+// The dispatcher and the registry operations: which text runs what, and what
+// a command leaves in the reply.
+#include "interface/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interface/help.h"
+#include "test_support.h"
+
+namespace korvo {
+namespace {
+
+TEST(HelpTest, TextsAreTheStoredBytes) {
+  EXPECT_EQ(kHelpSummary, "FUNCTIONS:new");
+  const unsigned char expected[] = {'n',  'e',  'w',  ' ',  '-',  ' ',  0xD1, 0xEE, 0xE7,
+                                    0xE4, 0xE0, 0xF2, 0xFC, ' ',  0xED, 0xEE, 0xE2, 0xFB,
+                                    0xE9, ' ',  'K',  'o',  'r',  'v',  'o',  '.'};
+  ASSERT_EQ(kHelpForNew.size(), sizeof expected);
+  for (std::size_t i = 0; i < sizeof expected; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(kHelpForNew[i]), expected[i]) << "byte " << i;
+  }
+  testing::Session session;
+  session.send("HELP:new");
+  EXPECT_EQ(session.recv(), kHelpForNew);
+  EXPECT_EQ(session.registry.activeGraphNumber(), 0);
+}
+
+// Texts that no command takes: neither the reply nor the graphs change.
+TEST(DispatcherTest, UnrecognisedTextsChangeNothing) {
+  const char* texts[] = {"help", "HELP ", " HELP", "HELP:", "HELP:NET", "HELP:new ",
+                         "HELP:New", " new", "new ", "New", "new\n", "getactivnumber",
+                         "getActivNumber ", "getNewUnitNumber\r", "NE", "MARKE", "GETMARKE",
+                         "GETWA", "GET", "net(1,-,a,-,2)", "\xff"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    testing::Session session;
+    session.sendAll({"new", "NET(1,-,a,-,2)", "HELP"});
+    session.send(text);
+    EXPECT_EQ(session.recv(), kHelpSummary);
+    EXPECT_EQ(session.registry.activeGraphNumber(), 1);
+    EXPECT_EQ(session.graphText(), "NET(1,-,\"a\",-,2)\n");
+  }
+}
+
+TEST(DispatcherTest, NullCommandIsIgnored) {
+  testing::Session session;
+  session.send("HELP");
+  sendCommand(session.registry, nullptr);
+  EXPECT_EQ(session.recv(), kHelpSummary);
+  EXPECT_EQ(session.registry.activeGraphNumber(), 0);
+}
+
+TEST(DispatcherTest, EmbeddedZeroEndsTheCommand) {
+  // A C host cannot pass bytes after a zero; the text ends there.
+  testing::Session session;
+  sendCommand(session.registry, "new\0NET(1,-,a,-,2)");
+  EXPECT_EQ(session.registry.activeGraphNumber(), 1);
+  EXPECT_EQ(session.graphText(), "");
+}
+
+TEST(DispatcherTest, HostBufferMayBeTheReply) {
+  // The command is copied first, so a host may send back what it received.
+  testing::Session session;
+  session.sendAll({"new", "NET(1,-,a,-,2)", "GETNET(,,,,)"});
+  session.recv();
+  const char* line = session.registry.recvString();  // "1,-,\"a\",-,2"
+  sendCommand(session.registry, line);
+  session.send("getActivNumber");
+  EXPECT_EQ(session.recv(), "1");
+  session.send("HELP");
+  sendCommand(session.registry, session.registry.recvString());  // "FUNCTIONS:new"
+  EXPECT_EQ(session.recv(), kHelpSummary);
+}
+
+TEST(DispatcherTest, LongCommandsAreTakenWhole) {
+  testing::Session session;
+  session.send("new");
+  std::string label(1 << 20, 'q');
+  session.send("NET(1,-," + label + ",-,2)");
+  ASSERT_EQ(session.registry.activeGraph()->links().size(), 1u);
+  EXPECT_EQ(session.registry.activeGraph()->links()[0]->label(), label);
+  // The next short command still works with the buffer given back.
+  session.send("NET(3,-,b,-,4)");
+  EXPECT_EQ(session.registry.activeGraph()->links().size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvo

@@ -1,0 +1,43 @@
+// ModuleLoader: loads a build of the Korvo module by path at run time and
+// resolves its two exports by name, as any host does. The only platform code
+// that the shell and the tests share (dlopen here, LoadLibraryA on Windows).
+#ifndef KORVO_TOOLS_PLATFORM_MODULE_LOADER_H_
+#define KORVO_TOOLS_PLATFORM_MODULE_LOADER_H_
+
+#include <string>
+
+#include "korvo/korvo.h"
+
+namespace korvo {
+
+class ModuleLoader {
+ public:
+  ModuleLoader() = default;
+  ModuleLoader(const ModuleLoader&) = delete;
+  ModuleLoader& operator=(const ModuleLoader&) = delete;
+  ~ModuleLoader() { unload(); }
+
+  // Loads the module at `path` and resolves SendString and RecvString. On
+  // failure returns false and sets `*error` to a message for the user.
+  [[nodiscard]] bool load(const std::string& path, std::string* error);
+
+  // Unloads the module, if loaded; the two pointers become null.
+  void unload();
+
+  bool loaded() const { return handle_ != nullptr; }
+  KorvoSendStringFn sendString() const { return send_; }
+  KorvoRecvStringFn recvString() const { return recv_; }
+
+  // The default module path: the platform's file name of the module in the
+  // directory of the running executable.
+  static std::string defaultModulePath();
+
+ private:
+  void* handle_ = nullptr;
+  KorvoSendStringFn send_ = nullptr;
+  KorvoRecvStringFn recv_ = nullptr;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_TOOLS_PLATFORM_MODULE_LOADER_H_
