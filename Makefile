@@ -1,11 +1,14 @@
 # Entry points for people and CI. `make run` and `make test` do all set-up a
-# fresh Debian machine needs (through scripts/install-deps).
+# fresh Debian machine needs (through scripts/install-deps). Each larger job
+# lives in a script of its own under scripts/.
 BUILD ?= build
-WINBUILD ?= build-win32
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# 1: fail instead of skipping when the Windows toolchain or Wine is missing.
+REQUIRE_WINDOWS ?= 0
+export BUILD JOBS REQUIRE_WINDOWS
 
-.PHONY: all deps build run test test-linux clean
+.PHONY: all deps build run test test-linux test-windows test-sanitize fuzz fuzz-ci bench dist clean
 
 all: build
 
@@ -24,7 +27,25 @@ run: build
 test-linux: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: test-linux
+test-windows:
+	scripts/test-windows
+
+test: test-linux test-windows
+
+test-sanitize:
+	scripts/test-sanitize
+
+fuzz:
+	scripts/run-fuzz
+
+fuzz-ci:
+	FUZZ_SECONDS=120 scripts/run-fuzz
+
+bench:
+	scripts/run-bench
+
+dist:
+	scripts/make-dist
 
 clean:
-	rm -rf $(BUILD) $(WINBUILD)
+	rm -rf $(BUILD) build-*
