@@ -10,63 +10,58 @@
 #endif
 
 namespace korvo {
+namespace {
 
+// The three loader primitives; everything else is shared.
 #if defined(_WIN32)
 
-bool ModuleLoader::load(const std::string& path, std::string* error) {
-  unload();
+void* openLibrary(const std::string& path, std::string* reason) {
   HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) {
-    *error = "cannot load module '" + path + "' (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
-  auto send = reinterpret_cast<KorvoSendStringFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "SendString")));
-  auto recv = reinterpret_cast<KorvoRecvStringFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "RecvString")));
-  if (send == nullptr || recv == nullptr) {
-    *error = "module '" + path + "' lacks the export " +
-             (send == nullptr ? "SendString" : "RecvString");
-    FreeLibrary(module);
-    return false;
-  }
-  handle_ = module;
-  send_ = send;
-  recv_ = recv;
-  return true;
+  if (module == nullptr) *reason = "error " + std::to_string(GetLastError());
+  return module;
 }
 
-void ModuleLoader::unload() {
-  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
-  handle_ = nullptr;
-  send_ = nullptr;
-  recv_ = nullptr;
+void (*findSymbol(void* module, const char* name))() {
+  return reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
-std::string ModuleLoader::defaultModulePath() {
-  char buffer[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  std::string path(buffer, length);
-  std::size_t slash = path.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "korvo.dll";
-}
+void closeLibrary(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
 #else
 
-bool ModuleLoader::load(const std::string& path, std::string* error) {
-  unload();
+void* openLibrary(const std::string& path, std::string* reason) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
-    const char* reason = dlerror();
-    *error = "cannot load module '" + path + "': " + (reason ? reason : "unknown error");
+    const char* text = dlerror();
+    *reason = text != nullptr ? text : "unknown error";
+  }
+  return module;
+}
+
+void (*findSymbol(void* module, const char* name))() {
+  return reinterpret_cast<void (*)()>(dlsym(module, name));
+}
+
+void closeLibrary(void* module) { dlclose(module); }
+
+#endif
+
+}  // namespace
+
+bool ModuleLoader::load(const std::string& path, std::string* error) {
+  unload();
+  std::string reason;
+  void* module = openLibrary(path, &reason);
+  if (module == nullptr) {
+    *error = "cannot load module '" + path + "': " + reason;
     return false;
   }
-  auto send = reinterpret_cast<KorvoSendStringFn>(dlsym(module, "SendString"));
-  auto recv = reinterpret_cast<KorvoRecvStringFn>(dlsym(module, "RecvString"));
+  auto send = reinterpret_cast<KorvoSendStringFn>(findSymbol(module, "SendString"));
+  auto recv = reinterpret_cast<KorvoRecvStringFn>(findSymbol(module, "RecvString"));
   if (send == nullptr || recv == nullptr) {
     *error = "module '" + path + "' lacks the export " +
              (send == nullptr ? "SendString" : "RecvString");
-    dlclose(module);
+    closeLibrary(module);
     return false;
   }
   handle_ = module;
@@ -76,21 +71,26 @@ bool ModuleLoader::load(const std::string& path, std::string* error) {
 }
 
 void ModuleLoader::unload() {
-  if (handle_ != nullptr) dlclose(handle_);
+  if (handle_ != nullptr) closeLibrary(handle_);
   handle_ = nullptr;
   send_ = nullptr;
   recv_ = nullptr;
 }
 
 std::string ModuleLoader::defaultModulePath() {
+#if defined(_WIN32)
+  char buffer[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  std::string path(buffer, length);
+  const char* fileName = "korvo.dll";
+#else
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   std::string path = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : "";
-  std::size_t slash = path.find_last_of('/');
-  return (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) +
-         "libkorvo.so";
-}
-
+  const char* fileName = "libkorvo.so";
 #endif
+  std::size_t slash = path.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + fileName;
+}
 
 }  // namespace korvo
