@@ -18,7 +18,9 @@ add_library(korvo_core STATIC
   src/queries/getmarker_query.cpp
   src/queries/getnet_query.cpp
   src/queries/getway_query.cpp
+  src/queries/leaving_arcs.cpp
   src/queries/query_answer.cpp
+  src/queries/unit_index.cpp
   src/queries/way_search.cpp
 )
 target_include_directories(korvo_core PUBLIC
@@ -40,12 +42,28 @@ set_target_properties(korvo PROPERTIES
 )
 
 if(WIN32)
-  target_sources(korvo PRIVATE src/interface/dll_main.cpp src/interface/korvo.def)
+  target_sources(korvo PRIVATE src/interface/dll_main.cpp src/interface/dll_runtime.cpp
+                 src/interface/korvo.def)
   # korvo.dll, with libkorvo.dll.a as the import library for mingw hosts; the
   # C++ runtime is linked in so that the DLL needs only system DLLs.
   set_target_properties(korvo PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
   target_link_options(korvo PRIVATE -static -static-libgcc -static-libstdc++
                       -Wl,--kill-at)
+  # korvo.lib, the import library for MSVC hosts, made from the same .def by
+  # LLVM's dlltool (cdecl names: _SendString binds to the export SendString).
+  find_program(KORVO_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool PATHS /usr/lib/llvm-14/bin)
+  if(KORVO_LLVM_DLLTOOL AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(KORVO_MSVC_IMPORT_LIB ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/korvo.lib)
+    add_custom_command(OUTPUT ${KORVO_MSVC_IMPORT_LIB}
+      COMMAND ${KORVO_LLVM_DLLTOOL} -m i386 -d ${PROJECT_SOURCE_DIR}/src/interface/korvo.def
+              -l ${KORVO_MSVC_IMPORT_LIB}
+      DEPENDS ${PROJECT_SOURCE_DIR}/src/interface/korvo.def
+      COMMENT "Making the MSVC import library korvo.lib")
+    add_custom_target(korvo_msvc_import_lib ALL DEPENDS ${KORVO_MSVC_IMPORT_LIB})
+  else()
+    message(WARNING "llvm-dlltool (llvm-14) not found: no korvo.lib is made; "
+                    "scripts/install-deps --windows installs it")
+  endif()
 else()
   # Only the two exports are visible; -fno-gnu-unique keeps the module
   # unloadable, so that a host can load it afresh.

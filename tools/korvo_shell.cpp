@@ -1,126 +1,110 @@
-// korvo-shell: runs Korvo commands from script files or standard input, one
-// command per line, and prints the answers. It is a host like any other: it
-// loads the module by path and uses only the two exports.
+// korvo-shell: runs Korvo commands from script files, standard input or an
+// interactive terminal and prints the answers. It is a host like any other:
+// it includes only the public header, loads the module by path and uses
+// only the two exports. See shell/shell.h for the line format and output.
 //
-//   korvo-shell [--module PATH] [--raw] [FILE...]
+// Exit status: 0 on success; 1 when the module cannot be loaded or lacks an
+// export, when a script cannot be read, or when a script stopped at an
+// error; 2 on a bad command line.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
+#include <filesystem>
 #include <string>
-#include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "platform/line_editor.h"
 #include "platform/module_loader.h"
+#include "platform/terminal.h"
+#include "shell/module_session.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+
+#ifndef KORVO_VERSION
+#define KORVO_VERSION "unknown"
+#endif
+// Where an installation keeps the module, seen from the shell's folder.
+#ifndef KORVO_SHELL_LIBDIR_FROM_BINDIR
+#define KORVO_SHELL_LIBDIR_FROM_BINDIR "../lib"
+#endif
 
 namespace {
 
-enum class Answer { kNone, kReply, kLines };
-
-// What a command answers, judged by its command word as the module does.
-Answer answerOf(std::string_view command) {
-  if (command.empty() || command == "HELP" || command.starts_with("HELP:") ||
-      command == "getActivNumber" || command == "getNewUnitNumber" ||
-      command.starts_with("GETWAY")) {
-    return Answer::kReply;
+// The module next to the executable, else the one in the library folder of
+// the installation the executable belongs to.
+std::string defaultModulePath() {
+  const std::string nextToShell = korvo::ModuleLoader::defaultModulePath();
+  const std::string installed = korvo::ModuleLoader::executableDirectory() +
+                                KORVO_SHELL_LIBDIR_FROM_BINDIR + "/" +
+                                korvo::ModuleLoader::moduleFileName();
+  std::error_code ignored;
+  if (!std::filesystem::exists(nextToShell, ignored) && std::filesystem::exists(installed, ignored)) {
+    return installed;
   }
-  if (command.starts_with("GETNET") || command.starts_with("GETMARKER")) return Answer::kLines;
-  return Answer::kNone;
-}
-
-struct Options {
-  std::string modulePath = korvo::ModuleLoader::defaultModulePath();
-  bool raw = false;
-  std::vector<std::string> files;
-};
-
-class Shell {
- public:
-  Shell(const korvo::ModuleLoader& module, bool raw) : module_(module), raw_(raw) {}
-
-  void run(std::istream& in) {
-    std::string line;
-    while (std::getline(in, line)) execute(line);
-  }
-
-  void execute(const std::string& command) {
-    module_.sendString()(command.c_str());
-    switch (answerOf(command)) {
-      case Answer::kNone:
-        return;
-      case Answer::kReply:
-        print(module_.recvString()());
-        return;
-      case Answer::kLines:
-        printLines();
-        return;
-    }
-  }
-
- private:
-  // The count comes first, then the lines from the last found to the first.
-  void printLines() {
-    std::string count = module_.recvString()();
-    long n = std::strtol(count.c_str(), nullptr, 10);
-    std::vector<std::string> lines;
-    for (long i = 0; i < n; ++i) lines.emplace_back(module_.recvString()());
-    print(count);
-    if (raw_) {
-      for (const std::string& line : lines) print(line);
-    } else {
-      for (auto it = lines.rbegin(); it != lines.rend(); ++it) print("  " + *it);
-    }
-  }
-
-  static void print(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-  }
-
-  const korvo::ModuleLoader& module_;
-  bool raw_;
-};
-
-int usage() {
-  std::fprintf(stderr, "usage: korvo-shell [--module PATH] [--raw] [FILE...]\n");
-  return 2;
+  return nextToShell;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--module" && i + 1 < argc) {
-      options.modulePath = argv[++i];
-    } else if (arg == "--raw") {
-      options.raw = true;
-    } else if (arg.starts_with("--")) {
-      return usage();
-    } else {
-      options.files.emplace_back(arg);
-    }
+  using korvo::platform::StandardStream;
+  korvo::platform::useByteStreams();
+
+  korvo::shell::Options options;
+  std::string error;
+  if (!korvo::shell::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options,
+                                  &error)) {
+    std::fprintf(stderr, "korvo-shell: %s\n%s", error.c_str(), korvo::shell::usageText());
+    return 2;
+  }
+  if (options.showHelp) {
+    std::fputs(korvo::shell::usageText(), stdout);
+    return 0;
+  }
+  if (options.showVersion) {
+    std::printf("korvo-shell %s (line editing: %s)\n", KORVO_VERSION,
+                korvo::platform::LineEditor::editingSupport());
+    return 0;
   }
 
   korvo::ModuleLoader module;
-  std::string error;
-  if (!module.load(options.modulePath, &error)) {
+  const std::string modulePath = options.modulePath.empty() ? defaultModulePath() : options.modulePath;
+  if (!module.load(modulePath, &error)) {
     std::fprintf(stderr, "korvo-shell: %s\n", error.c_str());
     return 1;
   }
-  Shell shell(module, options.raw);
-  if (options.files.empty()) {
-    shell.run(std::cin);
-  }
-  for (const std::string& file : options.files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "korvo-shell: cannot read '%s'\n", file.c_str());
-      return 1;
+  if (options.encoding == korvo::shell::Encoding::kCp1251) korvo::platform::useUtf8Console();
+
+  korvo::shell::ShellSettings settings;
+  settings.raw = options.raw;
+  settings.echo = options.echo;
+  settings.interactive =
+      options.files.empty() && korvo::platform::isTerminal(StandardStream::kInput);
+  settings.progress = korvo::platform::isTerminal(StandardStream::kError);
+  settings.codec = korvo::shell::TextCodec(options.encoding);
+
+  korvo::shell::ModuleSession session(module);
+  korvo::shell::Shell shell(session, settings);
+  bool ok = true;
+  if (settings.interactive) {
+    std::printf("korvo-shell %s, module %s\n"
+                "Type module commands such as new, NET(1,-,road,>,2), GETNET(1,,,,) or HELP;\n"
+                ".help lists the shell's own commands; .quit or end of input leaves.\n",
+                KORVO_VERSION, modulePath.c_str());
+    korvo::platform::LineEditor editor(korvo::shell::Shell::prompt(),
+                                       korvo::shell::Shell::completionWords());
+    shell.runInteractive(editor);
+    if (!shell.quitting()) std::fputc('\n', stdout);
+  } else if (options.files.empty()) {
+    ok = shell.runFile("-");
+  } else {
+    for (const std::string& file : options.files) {
+      ok = shell.runFile(file);
+      if (!ok || shell.quitting()) break;
     }
-    shell.run(in);
   }
-  return 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "korvo-shell: cannot write the output\n");
+    return 1;
+  }
+  return ok ? 0 : 1;
 }

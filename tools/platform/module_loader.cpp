@@ -77,20 +77,28 @@ void ModuleLoader::unload() {
   recv_ = nullptr;
 }
 
-std::string ModuleLoader::defaultModulePath() {
+std::string ModuleLoader::defaultModulePath() { return executableDirectory() + moduleFileName(); }
+
+std::string ModuleLoader::executableDirectory() {
 #if defined(_WIN32)
   char buffer[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
   std::string path(buffer, length);
-  const char* fileName = "korvo.dll";
 #else
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   std::string path = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : "";
-  const char* fileName = "libkorvo.so";
 #endif
   std::size_t slash = path.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1)) + fileName;
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+const char* ModuleLoader::moduleFileName() {
+#if defined(_WIN32)
+  return "korvo.dll";
+#else
+  return "libkorvo.so";
+#endif
 }
 
 }  // namespace korvo

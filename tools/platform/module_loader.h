@@ -32,6 +32,13 @@ class ModuleLoader {
   // directory of the running executable.
   static std::string defaultModulePath();
 
+  // The directory of the running executable, ending with a separator ("./"
+  // when it cannot be found).
+  static std::string executableDirectory();
+
+  // The platform's file name of the module: "libkorvo.so" or "korvo.dll".
+  static const char* moduleFileName();
+
  private:
   void* handle_ = nullptr;
   KorvoSendStringFn send_ = nullptr;

@@ -1,0 +1,569 @@
+// korvo_bench: Korvo, through the exports of the built module, side by side
+// with what a user would pick instead (SQLite in memory, the Boost Graph
+// Library, the literal path search) and with the machine's own limits (a
+// contiguous scan, the memory read rate), all on the same workloads.
+//
+//   korvo_bench --module=PATH [--sizes=10000,100000,1000000] [--reps=5]
+//               [--min-time=0.2] [--warmup=0.1] [--cte-max=100000]
+//               [--literal-max=100000] [--chain-units=1000000]
+//               [--bandwidth-mib=512] [Google Benchmark flags]
+//
+// Case names are OPERATION/SYSTEM/LINKS. Each case reports its time per
+// operation and, as counters, the elements that the operation covers (so
+// that time / elements is the time per element), the result lines or chain
+// units it produced, and whether its answer was checked. Every path answer
+// is checked against the workload before it counts: it must be as long as
+// the shortest chain (which Korvo's must be too) and follow the arrows, and
+// the literal algorithm's must be exactly Korvo's, ties included.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bgl_peer.h"
+#include "korvo_host.h"
+#include "scan_reference.h"
+#include "sqlite_peer.h"
+#include "workload.h"
+
+#if KORVO_BENCH_HAVE_LITERAL
+#include "graph/graph.h"
+#include "way_reference.h"
+#endif
+
+namespace korvo::bench {
+namespace {
+
+struct Options {
+  std::string modulePath;
+  std::vector<int> sizes{10000, 100000, 1000000};
+  int repetitions = 5;
+  double minTime = 0.2;
+  double warmUp = 0.1;
+  int cteMax = 100000;
+  int literalMax = 100000;
+  int chainUnits = 1000000;
+  std::size_t bandwidthBytes = std::size_t{512} << 20;
+};
+
+// Everything a case needs, built on first use and kept for the run.
+class Fixtures {
+ public:
+  explicit Fixtures(const Options& options) : options_(options) {}
+
+  const Workload& workload(int n) {
+    auto& slot = workloads_[n];
+    if (!slot) slot = std::make_unique<Workload>(makeWorkload(n));
+    return *slot;
+  }
+  const PathChecker& checker(int n) {
+    auto& slot = checkers_[n];
+    if (!slot) slot = std::make_unique<PathChecker>(workload(n));
+    return *slot;
+  }
+  const BglInput& bgl(int n) {
+    auto& slot = bgl_[n];
+    if (!slot) slot = std::make_unique<BglInput>(workload(n));
+    return *slot;
+  }
+  const std::vector<LinkRecord16>& records(int n) {
+    auto& slot = records_[n];
+    if (slot.empty()) slot = makeRecords16(workload(n));
+    return slot;
+  }
+  // The loaded database of size n, with or without the unit indexes.
+  SqlitePeer& sqlite(int n, bool indexed) {
+    auto& slot = sqlite_[n];
+    if (!slot) {
+      slot = std::make_unique<SqlitePeer>();
+      slot->loadPrepared(workload(n));
+    }
+    if (indexed && !slot->indexed()) slot->createIndexes();
+    if (!indexed && slot->indexed()) slot->dropIndexes();
+    return *slot;
+  }
+  void keepSqlite(int n, std::unique_ptr<SqlitePeer> peer) { sqlite_[n] = std::move(peer); }
+
+  KorvoHost& korvo() {
+    if (!korvo_) korvo_ = std::make_unique<KorvoHost>(options_.modulePath);
+    return *korvo_;
+  }
+  // The module holding the graph of size n (0 for none, -1 for the chain).
+  KorvoHost& korvoWith(int n) {
+    KorvoHost& host = korvo();
+    if (korvoGraph_ != n) {
+      host.reload();
+      if (n > 0) host.loadGraph(workload(n).korvoLoad);
+      if (n < 0) host.loadGraph(chain());
+      korvoGraph_ = n;
+    }
+    return host;
+  }
+  void korvoNowHolds(int n) { korvoGraph_ = n; }
+
+  const TextList& chain() {
+    if (!chain_) chain_ = std::make_unique<TextList>(makeChainCommands(options_.chainUnits));
+    return *chain_;
+  }
+
+#if KORVO_BENCH_HAVE_LITERAL
+  const Graph& coreGraph(int n) {
+    auto& slot = coreGraphs_[n];
+    if (!slot) {
+      slot = std::make_unique<Graph>();
+      const Workload& w = workload(n);
+      for (const LinkRecord& l : w.links) {
+        slot->addLink(l.first, (l.endFlags & 1) != 0, linkLabel(l.label), (l.endFlags & 2) != 0,
+                      l.second);
+      }
+      for (const MarkerRecord& m : w.markers) slot->addMarker(m.unit, false, "m", false, m.value);
+    }
+    return *slot;
+  }
+#endif
+
+ private:
+  const Options& options_;
+  std::map<int, std::unique_ptr<Workload>> workloads_;
+  std::map<int, std::unique_ptr<PathChecker>> checkers_;
+  std::map<int, std::unique_ptr<BglInput>> bgl_;
+  std::map<int, std::vector<LinkRecord16>> records_;
+  std::map<int, std::unique_ptr<SqlitePeer>> sqlite_;
+  std::unique_ptr<KorvoHost> korvo_;
+  int korvoGraph_ = 0;
+  std::unique_ptr<TextList> chain_;
+#if KORVO_BENCH_HAVE_LITERAL
+  std::map<int, std::unique_ptr<Graph>> coreGraphs_;
+#endif
+};
+
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+enum class Goal { kNear, kFar };
+
+const char* goalValue(Goal goal) { return goal == Goal::kNear ? "B" : "F"; }
+const char* wayOperation(Goal goal) { return goal == Goal::kNear ? "getway_near" : "getway_far"; }
+
+class Suite {
+ public:
+  explicit Suite(const Options& options) : options_(options), fixtures_(options) {}
+
+  void registerAll() {
+    for (int n : options_.sizes) registerSize(n);
+    if (options_.chainUnits > 0) {
+      add("getway_chain/korvo/" + std::to_string(options_.chainUnits),
+          [this](benchmark::State& s) { korvoChain(s); });
+    }
+    add("bandwidth/memory_read/0", [this](benchmark::State& s) { bandwidth(s); });
+  }
+
+ private:
+  template <typename Body>
+  void add(const std::string& name, Body body) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [body](benchmark::State& state) {
+                                   try {
+                                     body(state);
+                                   } catch (const std::exception& e) {
+                                     state.SkipWithError(e.what());
+                                   }
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(options_.minTime)
+        ->MinWarmUpTime(options_.warmUp)
+        ->Repetitions(options_.repetitions)
+        ->DisplayAggregatesOnly(true)
+        ->ComputeStatistics("min", minOf)
+        ->ComputeStatistics("max", maxOf);
+  }
+
+  void registerSize(int n) {
+    const std::string size = "/" + std::to_string(n);
+    add("load/korvo" + size, [this, n](benchmark::State& s) { korvoLoad(s, n); });
+    add("load/sqlite_text" + size, [this, n](benchmark::State& s) { sqliteLoad(s, n, true); });
+    add("load/sqlite_prepared" + size, [this, n](benchmark::State& s) { sqliteLoad(s, n, false); });
+
+    add("getnet_unit/korvo" + size, [this, n](benchmark::State& s) { korvoGetNet(s, n); });
+    add("getnet_unit/scan16" + size, [this, n](benchmark::State& s) { scan16(s, n); });
+    add("getnet_unit/sqlite_scan" + size, [this, n](benchmark::State& s) { sqliteUnit(s, n, false); });
+    add("index/sqlite" + size, [this, n](benchmark::State& s) { sqliteIndex(s, n); });
+    add("getnet_unit/sqlite_index" + size, [this, n](benchmark::State& s) { sqliteUnit(s, n, true); });
+
+    add("getmarker_value/korvo" + size, [this, n](benchmark::State& s) { korvoGetMarker(s, n); });
+    add("getmarker_value/sqlite_scan" + size, [this, n](benchmark::State& s) { sqliteMarker(s, n); });
+
+    add("getnet_all_query/korvo" + size, [this, n](benchmark::State& s) { korvoGetNetAll(s, n, false); });
+    add("getnet_all_drain/korvo" + size, [this, n](benchmark::State& s) { korvoGetNetAll(s, n, true); });
+
+    add("build/bgl_csr" + size,
+        [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kCompressedSparseRow); });
+    add("build/bgl_adjlist" + size,
+        [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kAdjacencyList); });
+    for (Goal goal : {Goal::kNear, Goal::kFar}) {
+      const std::string op = wayOperation(goal);
+      add(op + "/korvo" + size, [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal); });
+      add(op + "/bgl_csr" + size, [this, n, goal](benchmark::State& s) {
+        bglSearch(s, n, goal, BglLayout::kCompressedSparseRow);
+      });
+      add(op + "/bgl_adjlist" + size, [this, n, goal](benchmark::State& s) {
+        bglSearch(s, n, goal, BglLayout::kAdjacencyList);
+      });
+      add(op + "/sqlite_levels" + size,
+          [this, n, goal](benchmark::State& s) { sqliteWay(s, n, goal, false); });
+      if (n <= options_.cteMax) {
+        add(op + "/sqlite_cte" + size,
+            [this, n, goal](benchmark::State& s) { sqliteWay(s, n, goal, true); });
+      }
+#if KORVO_BENCH_HAVE_LITERAL
+      if (n <= options_.literalMax) {
+        add(op + "/literal" + size, [this, n, goal](benchmark::State& s) { literalWay(s, n, goal); });
+      }
+#endif
+    }
+  }
+
+  static void perElement(benchmark::State& state, std::size_t elements) {
+    state.counters["elements"] = static_cast<double>(elements);
+  }
+
+  // What a path answer must be besides a shortest chain along the arrows.
+  enum class WayCheck {
+    kShortest,     // a peer: any shortest chain will do
+    kKorvo,        // Korvo's own answer, kept for kSameAsKorvo
+    kSameAsKorvo,  // the literal algorithm: exactly Korvo's chain, ties included
+  };
+
+  // Checks a path answer once per run of a case; a wrong one fails the case.
+  bool checkWay(benchmark::State& state, int n, Goal goal, const std::vector<std::int32_t>& chain,
+                WayCheck check) {
+    const Workload& w = fixtures_.workload(n);
+    const auto expected = static_cast<std::size_t>(goal == Goal::kNear ? w.nearUnits : w.farUnits);
+    std::string why;
+    if (chain.size() != expected) {
+      why = "chain of " + std::to_string(chain.size()) + " units, the shortest has " +
+            std::to_string(expected);
+    } else if (fixtures_.checker(n).valid(chain, goalValue(goal), &why)) {
+      const auto key = std::make_pair(n, goal);
+      if (check == WayCheck::kKorvo) korvoChains_[key] = chain;
+      if (check == WayCheck::kSameAsKorvo && korvoChains_.count(key) != 0 &&
+          korvoChains_[key] != chain) {
+        why = "a shortest chain, but not the one Korvo answers";
+      } else {
+        state.counters["units"] = static_cast<double>(chain.size());
+        return true;
+      }
+    }
+    state.SkipWithError(("wrong answer: " + why).c_str());
+    return false;
+  }
+
+  template <typename Run>
+  void timeWay(benchmark::State& state, int n, Goal goal, Run run,
+               WayCheck check = WayCheck::kShortest) {
+    bool checked = false;
+    for (auto _ : state) {
+      std::vector<std::int32_t> chain = run();
+      if (!checked) {
+        state.PauseTiming();
+        checked = true;
+        const bool ok = checkWay(state, n, goal, chain, check);
+        state.ResumeTiming();
+        if (!ok) break;
+      }
+      benchmark::DoNotOptimize(chain.data());
+    }
+    perElement(state, fixtures_.workload(n).links.size());
+  }
+
+  void korvoLoad(benchmark::State& state, int n) {
+    const Workload& w = fixtures_.workload(n);
+    KorvoHost& host = fixtures_.korvo();
+    for (auto _ : state) {
+      state.PauseTiming();
+      host.reload();
+      host.send("new");
+      state.ResumeTiming();
+      for (std::size_t i = 0; i < w.korvoLoad.size(); ++i) host.send(w.korvoLoad[i]);
+    }
+    fixtures_.korvoNowHolds(n);
+    perElement(state, w.korvoLoad.size());
+  }
+
+  void sqliteLoad(benchmark::State& state, int n, bool texts) {
+    const Workload& w = fixtures_.workload(n);
+    std::unique_ptr<SqlitePeer> peer;
+    for (auto _ : state) {
+      state.PauseTiming();
+      peer.reset();
+      peer = std::make_unique<SqlitePeer>();
+      state.ResumeTiming();
+      if (texts) {
+        peer->loadTexts(w.sqlLoad);
+      } else {
+        peer->loadPrepared(w);
+      }
+    }
+    if (peer) fixtures_.keepSqlite(n, std::move(peer));
+    perElement(state, w.elementCount());
+  }
+
+  void korvoGetNet(benchmark::State& state, int n) {
+    const Workload& w = fixtures_.workload(n);
+    KorvoHost& host = fixtures_.korvoWith(n);
+    std::size_t i = 0, lines = 0, queries = 0;
+    for (auto _ : state) {
+      lines += static_cast<std::size_t>(host.query(w.getNetQueries[i]));
+      i = (i + 1) % w.getNetQueries.size();
+      ++queries;
+    }
+    perElement(state, w.links.size());
+    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+  }
+
+  void scan16(benchmark::State& state, int n) {
+    const Workload& w = fixtures_.workload(n);
+    const auto& records = fixtures_.records(n);
+    std::vector<std::uint32_t> found;
+    found.reserve(1024);
+    std::size_t i = 0, lines = 0, queries = 0;
+    for (auto _ : state) {
+      found.clear();
+      lines += scanRecords16(records, w.queryUnits[i], &found);
+      benchmark::DoNotOptimize(found.data());
+      i = (i + 1) % w.queryUnits.size();
+      ++queries;
+    }
+    perElement(state, w.links.size());
+    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+  }
+
+  void sqliteUnit(benchmark::State& state, int n, bool indexed) {
+    const Workload& w = fixtures_.workload(n);
+    SqlitePeer& peer = fixtures_.sqlite(n, indexed);
+    std::size_t i = 0, lines = 0, queries = 0;
+    for (auto _ : state) {
+      lines += static_cast<std::size_t>(peer.linksAtUnit(w.queryUnits[i]));
+      i = (i + 1) % w.queryUnits.size();
+      ++queries;
+    }
+    perElement(state, w.links.size());
+    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+    state.SetLabel(peer.unitQueryPlan());
+  }
+
+  void sqliteIndex(benchmark::State& state, int n) {
+    const Workload& w = fixtures_.workload(n);
+    SqlitePeer& peer = fixtures_.sqlite(n, false);
+    for (auto _ : state) {
+      state.PauseTiming();
+      peer.dropIndexes();
+      state.ResumeTiming();
+      peer.createIndexes();
+    }
+    perElement(state, w.links.size());
+  }
+
+  void korvoGetMarker(benchmark::State& state, int n) {
+    const Workload& w = fixtures_.workload(n);
+    KorvoHost& host = fixtures_.korvoWith(n);
+    std::size_t i = 0, lines = 0, queries = 0;
+    for (auto _ : state) {
+      lines += static_cast<std::size_t>(host.query(w.getMarkerQueries[i]));
+      i = (i + 1) % w.getMarkerQueries.size();
+      ++queries;
+    }
+    perElement(state, w.markers.size());
+    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+  }
+
+  void sqliteMarker(benchmark::State& state, int n) {
+    const Workload& w = fixtures_.workload(n);
+    SqlitePeer& peer = fixtures_.sqlite(n, true);
+    std::size_t i = 0, lines = 0, queries = 0;
+    for (auto _ : state) {
+      lines += static_cast<std::size_t>(peer.markersWithValue(w.queryValues[i]));
+      i = (i + 1) % w.queryValues.size();
+      ++queries;
+    }
+    perElement(state, w.markers.size());
+    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+  }
+
+  // The answer with every slot open, one line per link: the query (search and
+  // lines) and the draining through RecvString, timed apart.
+  void korvoGetNetAll(benchmark::State& state, int n, bool drain) {
+    const Workload& w = fixtures_.workload(n);
+    KorvoHost& host = fixtures_.korvoWith(n);
+    int lines = 0;
+    for (auto _ : state) {
+      if (drain) state.PauseTiming();
+      host.send("GETNET(,,,,)");
+      if (drain) {
+        state.ResumeTiming();
+      } else {
+        state.PauseTiming();
+      }
+      lines = std::atoi(host.recv());
+      for (int k = 0; k < lines; ++k) benchmark::DoNotOptimize(host.recv());
+      if (!drain) state.ResumeTiming();
+    }
+    if (lines != static_cast<int>(w.links.size())) state.SkipWithError("GETNET(,,,,) lost lines");
+    perElement(state, w.links.size());
+    state.counters["lines"] = lines;
+  }
+
+  void korvoWay(benchmark::State& state, int n, Goal goal) {
+    KorvoHost& host = fixtures_.korvoWith(n);
+    const char* command = goal == Goal::kNear ? "GETWAY(A,B)" : "GETWAY(A,F)";
+    timeWay(
+        state, n, goal,
+        [&] {
+          host.send(command);
+          return parseChain(host.recv());
+        },
+        WayCheck::kKorvo);
+  }
+
+  void bglBuildOnly(benchmark::State& state, int n, BglLayout layout) {
+    const BglInput& input = fixtures_.bgl(n);
+    for (auto _ : state) benchmark::DoNotOptimize(bglBuild(input, layout));
+    perElement(state, fixtures_.workload(n).links.size());
+  }
+
+  void bglSearch(benchmark::State& state, int n, Goal goal, BglLayout layout) {
+    const BglInput& input = fixtures_.bgl(n);
+    const auto& goals = goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
+    timeWay(state, n, goal, [&] { return bglWay(input, layout, goals); });
+  }
+
+  void sqliteWay(benchmark::State& state, int n, Goal goal, bool recursive) {
+    SqlitePeer& peer = fixtures_.sqlite(n, true);
+    timeWay(state, n, goal, [&] {
+      return recursive ? peer.wayByRecursiveQuery("A", goalValue(goal))
+                       : peer.wayByLevels("A", goalValue(goal));
+    });
+  }
+
+#if KORVO_BENCH_HAVE_LITERAL
+  void literalWay(benchmark::State& state, int n, Goal goal) {
+    const Graph& graph = fixtures_.coreGraph(n);
+    timeWay(
+        state, n, goal,
+        [&] { return korvo::testing::literalFindWay(graph, "A", goalValue(goal)).chain; },
+        WayCheck::kSameAsKorvo);
+  }
+#endif
+
+  void korvoChain(benchmark::State& state) {
+    const int units = options_.chainUnits;
+    KorvoHost& host = fixtures_.korvoWith(-1);
+    bool checked = false;
+    for (auto _ : state) {
+      host.send("GETWAY(S,T)");
+      const char* reply = host.recv();
+      if (!checked) {
+        state.PauseTiming();
+        checked = true;
+        const std::vector<std::int32_t> chain = parseChain(reply);
+        bool ok = chain.size() == static_cast<std::size_t>(units);
+        for (std::size_t k = 0; ok && k < chain.size(); ++k) ok = chain[k] == static_cast<int>(k + 1);
+        if (!ok) state.SkipWithError("wrong answer on the chain");
+        state.counters["units"] = static_cast<double>(chain.size());
+        state.ResumeTiming();
+        if (!ok) break;
+      }
+    }
+    perElement(state, static_cast<std::size_t>(units - 1));
+  }
+
+  void bandwidth(benchmark::State& state) {
+    if (!bandwidth_) bandwidth_ = std::make_unique<ReadBandwidth>(options_.bandwidthBytes);
+    for (auto _ : state) benchmark::DoNotOptimize(bandwidth_->readAll());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bandwidth_->bytes()));
+    // Per element: one 16-byte link record's worth of bytes.
+    perElement(state, bandwidth_->bytes() / sizeof(LinkRecord16));
+  }
+
+  const Options& options_;
+  Fixtures fixtures_;
+  std::unique_ptr<ReadBandwidth> bandwidth_;
+  std::map<std::pair<int, Goal>, std::vector<std::int32_t>> korvoChains_;
+};
+
+std::vector<int> parseSizes(const std::string& text) {
+  std::vector<int> sizes;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    if (comma > start) sizes.push_back(std::atoi(text.substr(start, comma - start).c_str()));
+    start = comma + 1;
+  }
+  return sizes;
+}
+
+// Takes our own flags out of argv, leaving Google Benchmark's.
+Options parseOptions(int* argc, char** argv) {
+  Options options;
+#ifdef KORVO_MODULE_PATH
+  options.modulePath = KORVO_MODULE_PATH;
+#endif
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      const std::size_t length = std::strlen(name);
+      return arg.compare(0, length, name) == 0 ? argv[i] + length : nullptr;
+    };
+    if (const char* v = value("--module=")) {
+      options.modulePath = v;
+    } else if (const char* v = value("--sizes=")) {
+      options.sizes = parseSizes(v);
+    } else if (const char* v = value("--reps=")) {
+      options.repetitions = std::atoi(v);
+    } else if (const char* v = value("--min-time=")) {
+      options.minTime = std::atof(v);
+    } else if (const char* v = value("--warmup=")) {
+      options.warmUp = std::atof(v);
+    } else if (const char* v = value("--cte-max=")) {
+      options.cteMax = std::atoi(v);
+    } else if (const char* v = value("--literal-max=")) {
+      options.literalMax = std::atoi(v);
+    } else if (const char* v = value("--chain-units=")) {
+      options.chainUnits = std::atoi(v);
+    } else if (const char* v = value("--bandwidth-mib=")) {
+      options.bandwidthBytes = static_cast<std::size_t>(std::atoll(v)) << 20;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return options;
+}
+
+}  // namespace
+}  // namespace korvo::bench
+
+int main(int argc, char** argv) {
+  using namespace korvo::bench;
+  const Options options = parseOptions(&argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  Suite suite(options);
+  suite.registerAll();
+  benchmark::AddCustomContext("korvo_module", options.modulePath);
+  benchmark::AddCustomContext("workload_seed", std::to_string(kDefaultSeed));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,296 @@
+#include "workload.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+namespace korvo::bench {
+namespace {
+
+constexpr int kQueryCount = 1000;
+constexpr int kNoArrowPercent = 1;
+
+// SplitMix64: tiny, fast, and the same sequence on every compiler (the
+// standard distributions are not).
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [0, n); the modulo bias is below 2^-40 for our n.
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
+
+ private:
+  std::uint64_t state_;
+};
+
+void appendNumber(std::string& out, std::int64_t n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+// "v0".."v99".
+std::string valueText(int index) {
+  std::string text = "v";
+  appendNumber(text, index);
+  return text;
+}
+
+const std::array<std::string, kLabelCount>& labels() {
+  static const auto table = [] {
+    std::array<std::string, kLabelCount> t;
+    for (int i = 0; i < kLabelCount; ++i) {
+      std::string& label = t[static_cast<std::size_t>(i)];
+      label.push_back('e');
+      appendNumber(label, i);
+    }
+    return t;
+  }();
+  return table;
+}
+
+
+char firstEndChar(std::uint8_t flags) { return (flags & 1) != 0 ? '<' : '-'; }
+char secondEndChar(std::uint8_t flags) { return (flags & 2) != 0 ? '>' : '-'; }
+
+std::string netCommand(const LinkRecord& link, std::string_view label) {
+  std::string text = "NET(";
+  appendNumber(text, link.first);
+  text += ',';
+  text += firstEndChar(link.endFlags);
+  text += ',';
+  text += label;
+  text += ',';
+  text += secondEndChar(link.endFlags);
+  text += ',';
+  appendNumber(text, link.second);
+  text += ')';
+  return text;
+}
+
+std::string markerCommand(std::int32_t unit, std::string_view value) {
+  std::string text = "MARKER(";
+  appendNumber(text, unit);
+  text += ",-,m,-,";
+  text += value;
+  text += ')';
+  return text;
+}
+
+// Levels of the wave from the start units along the arrows: 1 for a start
+// unit, 0 for a unit never reached.
+std::vector<int> waveLevels(const Workload& w) {
+  const auto units = static_cast<std::size_t>(w.unitCount) + 1;
+  std::vector<std::uint32_t> firstOut(units + 1, 0);
+  for (const DirectedEdge& e : w.edges) ++firstOut[static_cast<std::size_t>(e.from) + 1];
+  for (std::size_t u = 0; u < units; ++u) firstOut[u + 1] += firstOut[u];
+  std::vector<std::int32_t> heads(w.edges.size());
+  std::vector<std::uint32_t> fill(firstOut.begin(), firstOut.end() - 1);
+  for (const DirectedEdge& e : w.edges) heads[fill[static_cast<std::size_t>(e.from)]++] = e.to;
+
+  std::vector<int> level(units, 0);
+  std::vector<std::int32_t> frontier;
+  for (std::int32_t s : w.startUnits) {
+    if (level[static_cast<std::size_t>(s)] == 0) {
+      level[static_cast<std::size_t>(s)] = 1;
+      frontier.push_back(s);
+    }
+  }
+  for (int depth = 1; !frontier.empty(); ++depth) {
+    std::vector<std::int32_t> next;
+    for (std::int32_t u : frontier) {
+      for (std::uint32_t i = firstOut[static_cast<std::size_t>(u)];
+           i < firstOut[static_cast<std::size_t>(u) + 1]; ++i) {
+        auto v = static_cast<std::size_t>(heads[i]);
+        if (level[v] == 0) {
+          level[v] = depth + 1;
+          next.push_back(heads[i]);
+        }
+      }
+    }
+    frontier.swap(next);
+  }
+  return level;
+}
+
+}  // namespace
+
+void TextList::add(std::string_view text) {
+  starts_.push_back(buffer_.size());
+  buffer_.append(text);
+  buffer_.push_back('\0');
+}
+
+std::string_view linkLabel(int index) { return labels()[static_cast<std::size_t>(index)]; }
+
+Workload makeWorkload(int linkCount, std::uint64_t seed) {
+  if (linkCount < 4 * kMarkedUnitsPerValue) throw std::invalid_argument("workload too small");
+  Workload w;
+  w.linkCount = linkCount;
+  w.unitCount = linkCount / 2;
+  Random random(seed);
+  const auto units = static_cast<std::uint32_t>(w.unitCount);
+
+  w.links.reserve(static_cast<std::size_t>(linkCount));
+  for (int i = 0; i < linkCount; ++i) {
+    LinkRecord link{};
+    link.first = static_cast<std::int32_t>(1 + random.below(units));
+    link.second = static_cast<std::int32_t>(1 + random.below(units));
+    link.label = static_cast<std::uint8_t>(random.below(kLabelCount));
+    if (random.below(100) < kNoArrowPercent) {
+      link.endFlags = 0;
+    } else {
+      link.endFlags = random.below(2) == 0 ? 1 : 2;
+    }
+    w.links.push_back(link);
+    if (link.endFlags == 2) w.edges.push_back({link.first, link.second});
+    if (link.endFlags == 1) w.edges.push_back({link.second, link.first});
+  }
+
+  // The A units and then the B units: the head of a partial shuffle, so that
+  // the two sets are disjoint.
+  std::vector<std::int32_t> pool(units);
+  for (std::uint32_t i = 0; i < units; ++i) pool[i] = static_cast<std::int32_t>(i + 1);
+  for (std::uint32_t i = 0; i < 2 * kMarkedUnitsPerValue; ++i) {
+    std::swap(pool[i], pool[i + random.below(units - i)]);
+  }
+  w.startUnits.assign(pool.begin(), pool.begin() + kMarkedUnitsPerValue);
+  w.nearGoalUnits.assign(pool.begin() + kMarkedUnitsPerValue,
+                         pool.begin() + 2 * kMarkedUnitsPerValue);
+  for (std::int32_t u : w.startUnits) w.markers.push_back({u, "A"});
+  for (std::int32_t u : w.nearGoalUnits) w.markers.push_back({u, "B"});
+  for (std::uint32_t i = 0; i < units / 100; ++i) {
+    w.markers.push_back({static_cast<std::int32_t>(1 + random.below(units)),
+                         valueText(static_cast<int>(i % kValueCount))});
+  }
+
+  const std::vector<int> level = waveLevels(w);
+  for (std::int32_t u = 1; u <= w.unitCount; ++u) {
+    const int l = level[static_cast<std::size_t>(u)];
+    if (l >= w.farUnits) {  // ascending u: the largest unit wins a tie
+      w.farUnits = l;
+      w.farGoalUnit = u;
+    }
+  }
+  for (std::int32_t u : w.nearGoalUnits) {
+    const int l = level[static_cast<std::size_t>(u)];
+    if (l != 0 && (w.nearUnits == 0 || l < w.nearUnits)) w.nearUnits = l;
+  }
+  w.markers.push_back({w.farGoalUnit, "F"});
+
+  for (int i = 0; i < kQueryCount; ++i) {
+    w.queryUnits.push_back(static_cast<std::int32_t>(1 + random.below(units)));
+    w.queryValues.push_back(valueText(static_cast<int>(random.below(kValueCount))));
+  }
+
+  w.korvoLoad = korvoLoadCommands(w, 0);
+  for (const LinkRecord& link : w.links) {
+    std::string sql = "INSERT INTO link VALUES(";
+    appendNumber(sql, link.first);
+    sql += ',';
+    appendNumber(sql, link.endFlags);
+    sql += ",'";
+    sql += linkLabel(link.label);
+    sql += "',";
+    appendNumber(sql, link.second);
+    sql += ')';
+    w.sqlLoad.add(sql);
+  }
+  for (const MarkerRecord& marker : w.markers) {
+    std::string sql = "INSERT INTO marker VALUES(";
+    appendNumber(sql, marker.unit);
+    sql += ",0,'m','" + marker.value + "')";
+    w.sqlLoad.add(sql);
+  }
+  for (std::int32_t u : w.queryUnits) {
+    std::string text = "GETNET(";
+    appendNumber(text, u);
+    text += ",,,,)";
+    w.getNetQueries.add(text);
+  }
+  for (const std::string& v : w.queryValues) w.getMarkerQueries.add("GETMARKER(,,,," + v + ")");
+  return w;
+}
+
+TextList korvoLoadCommands(const Workload& w, std::size_t labelSize) {
+  TextList commands;
+  std::array<std::string, kLabelCount> padded;
+  for (int i = 0; i < kLabelCount; ++i) {
+    std::string label(linkLabel(i));
+    if (label.size() < labelSize) label.append(labelSize - label.size(), '_');
+    padded[static_cast<std::size_t>(i)] = label;
+  }
+  for (const LinkRecord& link : w.links) commands.add(netCommand(link, padded[link.label]));
+  for (const MarkerRecord& marker : w.markers) commands.add(markerCommand(marker.unit, marker.value));
+  return commands;
+}
+
+TextList makeChainCommands(int units) {
+  TextList commands;
+  for (int u = 1; u < units; ++u) {
+    LinkRecord link{u, u + 1, 2, 0};
+    commands.add(netCommand(link, "e"));
+  }
+  commands.add(markerCommand(1, "S"));
+  commands.add(markerCommand(units, "T"));
+  return commands;
+}
+
+PathChecker::PathChecker(const Workload& workload) : workload_(workload) {
+  edges_.reserve(workload.edges.size());
+  for (const DirectedEdge& e : workload.edges) edges_.insert(key(e.from, e.to));
+  starts_.insert(workload.startUnits.begin(), workload.startUnits.end());
+}
+
+bool PathChecker::valid(const std::vector<std::int32_t>& chain, std::string_view goalValue,
+                        std::string* why) const {
+  if (chain.empty()) {
+    *why = "no chain";
+    return false;
+  }
+  if (starts_.count(chain.front()) == 0) {
+    *why = "does not start at an A unit";
+    return false;
+  }
+  const bool endsAtGoal =
+      std::any_of(workload_.markers.begin(), workload_.markers.end(),
+                  [&](const MarkerRecord& m) { return m.unit == chain.back() && m.value == goalValue; });
+  if (!endsAtGoal) {
+    *why = "does not end at a unit marked " + std::string(goalValue);
+    return false;
+  }
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    if (edges_.count(key(chain[i], chain[i + 1])) == 0) {
+      *why = "no link leads from " + std::to_string(chain[i]) + " to " + std::to_string(chain[i + 1]);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::int32_t> parseChain(std::string_view text) {
+  std::vector<std::int32_t> chain;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    std::int32_t n = 0;
+    auto [next, error] = std::from_chars(p, end, n);
+    if (error != std::errc() || next == p) return {};
+    chain.push_back(n);
+    p = next;
+    if (p < end) {
+      if (*p != ',') return {};
+      ++p;
+      if (p == end) return {};
+    }
+  }
+  return chain;
+}
+
+}  // namespace korvo::bench

@@ -1,0 +1,282 @@
+// GETWAY beyond the transcripts: negative and extreme unit numbers, a chain
+// deeper than any stack, the graph left untouched, and findWay compared with
+// the literal wave on many random graphs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "queries/way_search.h"
+#include "test_support.h"
+#include "way_reference.h"
+
+namespace korvo {
+namespace {
+
+struct WayCase {
+  std::string query;
+  std::string answer;  // RecvString right after the query
+};
+
+void expectWays(const std::vector<std::string>& graphCommands, const std::vector<WayCase>& cases) {
+  testing::Session session;
+  session.sendAll(graphCommands);
+  for (const WayCase& c : cases) {
+    SCOPED_TRACE(c.query);
+    session.send(c.query);
+    EXPECT_EQ(session.recv(), c.answer);
+  }
+}
+
+TEST(GetWayTest, NegativeUnitsAreOrdinaryUnits) {
+  expectWays({"new", "NET(-3,-,e,>,-1)", "NET(0,<,e,-,-1)", "NET(0,-,e,>,2)", "NET(-7,-,e,>,-3)",
+              "MARKER(-3,-,m,-,S)", "MARKER(2,-,m,-,T)", "MARKER(-1,-,m,-,U)",
+              "MARKER(-7,-,m,-,V)"},
+             {
+                 {"GETWAY(S,T)", "-3,-1,0,2"},
+                 {"GETWAY(T,S)", "NOWAY"},
+                 {"GETWAY(V,U)", "-7,-3,-1"},
+                 {"GETWAY(U,U)", "-1"},
+             });
+}
+
+TEST(GetWayTest, NegativeUnitsInTies) {
+  // Goals -5 and 3 share level 2, and two ways of equal length lead into 9.
+  expectWays({"new", "NET(0,-,e,>,3)", "NET(0,-,e,>,-5)", "NET(-5,-,e,>,9)", "NET(3,-,e,>,9)",
+              "NET(-8,-,e,>,9)", "MARKER(0,-,m,-,S)", "MARKER(3,-,m,-,T)", "MARKER(-5,-,m,-,T)",
+              "MARKER(9,-,m,-,G)"},
+             {
+                 {"GETWAY(S,T)", "0,-5"},
+                 {"GETWAY(S,G)", "0,3,9"},
+             });
+}
+
+TEST(GetWayTest, ExtremeUnitNumbers) {
+  expectWays({"new", "NET(-2147483648,-,e,>,2147483647)", "NET(2147483647,-,e,>,0)",
+              "MARKER(-2147483648,-,m,-,S)", "MARKER(0,-,m,-,T)", "MARKER(2147483647,-,m,-,M)"},
+             {
+                 {"GETWAY(S,T)", "-2147483648,2147483647,0"},
+                 {"GETWAY(S,M)", "-2147483648,2147483647"},
+                 {"GETWAY(T,S)", "NOWAY"},
+             });
+}
+
+TEST(GetWayTest, LeavesGraphAndNumbersAlone) {
+  testing::Session session;
+  session.sendAll({"new", "NET(1,-,e,>,2)", "NET(2,<,e,-,3)", "MARKER(1,-,m,-,A)",
+                   "MARKER(3,-,m,-,B)"});
+  const std::string before = session.graphText();
+  for (const char* query : {"GETWAY(A,B)", "GETWAY(B,A)", "GETWAY(A,Z)", "GETWAY(A,B"}) {
+    session.send(query);
+  }
+  EXPECT_EQ(session.graphText(), before);
+  session.send("getNewUnitNumber");
+  EXPECT_EQ(session.recv(), "4");
+  session.send("getActivNumber");
+  EXPECT_EQ(session.recv(), "1");
+}
+
+TEST(FindWayTest, ChainOfAMillionUnits) {
+  constexpr std::int32_t kUnits = 1000000;
+  Graph graph;
+  for (std::int32_t unit = 1; unit < kUnits; ++unit) {
+    // Both ways of writing a link that leads to the next unit.
+    if (unit % 2 == 0) {
+      graph.addLink(unit, false, "e", true, unit + 1);
+    } else {
+      graph.addLink(unit + 1, true, "e", false, unit);
+    }
+  }
+  graph.addMarker(1, false, "m", false, "A");
+  graph.addMarker(kUnits, false, "m", false, "B");
+
+  WaySearchResult way = findWay(graph, "A", "B");
+  ASSERT_EQ(way.outcome, WayOutcome::kFound);
+  ASSERT_EQ(way.chain.size(), static_cast<std::size_t>(kUnits));
+  for (std::int32_t i = 0; i < kUnits; ++i) {
+    if (way.chain[static_cast<std::size_t>(i)] != i + 1) {
+      FAIL() << "chain position " << i << " holds " << way.chain[static_cast<std::size_t>(i)];
+    }
+  }
+  EXPECT_EQ(findWay(graph, "B", "A").outcome, WayOutcome::kNoWay);
+}
+
+// A random graph, kept as data so that it can be built with its unit
+// numbers moved and shown as commands.
+struct LinkSpec {
+  std::int32_t first;
+  bool firstArrow;
+  bool secondArrow;
+  std::int32_t second;
+};
+
+struct MarkerSpec {
+  std::int32_t unit;
+  std::string value;
+};
+
+struct GraphSpec {
+  std::vector<LinkSpec> links;
+  std::vector<MarkerSpec> markers;
+};
+
+// The most units, links and start or goal markers of a random graph.
+struct SpecSize {
+  std::uint32_t units;
+  std::uint32_t links;
+  std::uint32_t fewestMarkers;  // per value
+  std::uint32_t mostMarkers;
+};
+
+constexpr SpecSize kSmall = {10, 25, 0, 3};
+constexpr SpecSize kLarger = {3000, 6000, 1, 3};
+
+// Units come from a pool: dense numbers (kept in an offset table), or
+// numbers far apart (ranked), all 0 or greater for the literal wave. Arrows
+// are any of the four, with one arrow most often; some links are self-links
+// or repeat an earlier link; start (S) and goal (T) markers share units at
+// random.
+GraphSpec randomSpec(std::mt19937& rng, const SpecSize& size) {
+  auto below = [&rng](std::uint32_t n) { return static_cast<std::int32_t>(rng() % n); };
+  const std::int32_t poolSize = 1 + below(size.units);
+  const bool spread = below(3) == 0;
+  const auto step = static_cast<std::int32_t>(2000000000u / size.units);
+  std::vector<std::int32_t> pool;
+  for (std::int32_t i = 0; i < poolSize; ++i) {
+    pool.push_back(spread ? i * step + below(5) : i);
+  }
+  auto unit = [&] {
+    return pool[static_cast<std::size_t>(below(static_cast<std::uint32_t>(poolSize)))];
+  };
+
+  GraphSpec spec;
+  const std::int32_t linkCount = below(size.links + 1);
+  for (std::int32_t i = 0; i < linkCount; ++i) {
+    if (!spec.links.empty() && below(6) == 0) {
+      spec.links.push_back(spec.links[static_cast<std::size_t>(
+          below(static_cast<std::uint32_t>(spec.links.size())))]);
+      continue;
+    }
+    LinkSpec link{};
+    link.first = unit();
+    link.second = below(8) == 0 ? link.first : unit();
+    const std::int32_t arrows = below(8) < 6 ? 1 + below(2) : 3 * below(2);
+    link.firstArrow = (arrows & 1) != 0;
+    link.secondArrow = (arrows & 2) != 0;
+    spec.links.push_back(link);
+  }
+  for (const char* value : {"S", "T"}) {
+    const std::int32_t count = static_cast<std::int32_t>(size.fewestMarkers) +
+                               below(size.mostMarkers - size.fewestMarkers + 1);
+    for (std::int32_t i = 0; i < count; ++i) spec.markers.push_back({unit(), value});
+  }
+  if (below(2) == 0) spec.markers.push_back({unit(), "X"});
+  std::shuffle(spec.markers.begin(), spec.markers.end(), rng);
+  return spec;
+}
+
+std::unique_ptr<Graph> buildGraph(const GraphSpec& spec, std::int32_t shift) {
+  auto graph = std::make_unique<Graph>();
+  for (const LinkSpec& link : spec.links) {
+    graph->addLink(link.first + shift, link.firstArrow, "e", link.secondArrow,
+                   link.second + shift);
+  }
+  for (const MarkerSpec& marker : spec.markers) {
+    graph->addMarker(marker.unit + shift, false, "m", false, marker.value);
+  }
+  return graph;
+}
+
+std::string describe(const WaySearchResult& way) {
+  switch (way.outcome) {
+    case WayOutcome::kNoStart:
+      return "no start";
+    case WayOutcome::kNoGoal:
+      return "no goal";
+    case WayOutcome::kNoWay:
+      return "NOWAY";
+    case WayOutcome::kFound:
+      break;
+  }
+  std::string text = "found";
+  for (std::int32_t unit : way.chain) text += " " + std::to_string(unit);
+  return text;
+}
+
+std::string commandsOf(const Graph& graph) { return "new\n" + testing::renderGraph(graph); }
+
+constexpr std::uint32_t kBaseSeed = 0x6b6f7276;
+
+// Compares findWay with the literal wave on `graphs` random graphs of at
+// most `size`, seeded kBaseSeed + `firstSeed` on; reports each mismatch with
+// its seed and the graph as commands, and stops after `maxReports`.
+void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const SpecSize& size,
+                          int maxReports) {
+  const std::pair<const char*, const char*> queries[] = {{"S", "T"}, {"T", "S"}, {"S", "S"}};
+  int mismatches = 0;
+  for (int i = 0; i < graphs && mismatches < maxReports; ++i) {
+    const std::uint32_t seed = kBaseSeed + firstSeed + static_cast<std::uint32_t>(i);
+    std::mt19937 rng(seed);
+    auto graph = buildGraph(randomSpec(rng, size), 0);
+    for (const auto& [start, goal] : queries) {
+      const std::string expected = describe(testing::literalFindWay(*graph, start, goal));
+      const std::string actual = describe(findWay(*graph, start, goal));
+      if (actual != expected) {
+        ++mismatches;
+        ADD_FAILURE() << "seed " << seed << ", GETWAY(" << start << "," << goal << "): findWay "
+                      << actual << ", literal " << expected << "\n"
+                      << commandsOf(*graph);
+      }
+    }
+  }
+}
+
+TEST(FindWayTest, MatchesLiteralWaveOnRandomGraphs) {
+  expectLiteralAnswers(0, 4000, kSmall, 5);
+}
+
+// Enough units that the arcs are grouped in several runs, and long ways.
+TEST(FindWayTest, MatchesLiteralWaveOnLargerRandomGraphs) {
+  expectLiteralAnswers(1000000, 20, kLarger, 1);
+}
+
+// Moving every unit number by the same amount keeps their order, so the
+// answer must move with them, also where the numbers become negative.
+TEST(FindWayTest, NegativeUnitsMatchMovedLiteralWave) {
+  struct Batch {
+    std::uint32_t firstSeed;
+    int graphs;
+    SpecSize size;
+  };
+  const Batch batches[] = {{0, 1000, kSmall}, {1000000, 6, kLarger}};
+  const std::int32_t shifts[] = {-1000000000, -2147483647};
+  int mismatches = 0;
+  for (const Batch& batch : batches) {
+    for (int i = 0; i < batch.graphs && mismatches < 3; ++i) {
+      const std::uint32_t seed = kBaseSeed + batch.firstSeed + static_cast<std::uint32_t>(i);
+      std::mt19937 rng(seed);
+      const GraphSpec spec = randomSpec(rng, batch.size);
+      const WaySearchResult expected = testing::literalFindWay(*buildGraph(spec, 0), "S", "T");
+      for (std::int32_t shift : shifts) {
+        WaySearchResult moved = expected;
+        for (std::int32_t& unit : moved.chain) unit += shift;
+        auto graph = buildGraph(spec, shift);
+        const std::string actual = describe(findWay(*graph, "S", "T"));
+        if (actual != describe(moved)) {
+          ++mismatches;
+          ADD_FAILURE() << "seed " << seed << ", units moved by " << shift << ": findWay "
+                        << actual << ", moved literal " << describe(moved) << "\n"
+                        << commandsOf(*graph);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvo

@@ -1,0 +1,409 @@
+// Out-of-memory injection: a command stream is run once to count its heap
+// allocations, then once for every k up to that count with the k-th
+// allocation failing (std::bad_alloc, or null from the nothrow forms). The
+// streams are one built to reach every allocating path, every transcript
+// case and every fuzzer seed.
+//
+// After each failure the run goes on to the end of the stream and must agree
+// with the reference model, in which the command that met the failure had no
+// effect at all ("new" uses up its number and makes it active with no graph
+// behind it): every later answer, the pending texts, the active number and
+// every graph's elements (compared before each "new" and at the end) are the
+// model's. No exception may leave sendCommand or recvString (both are
+// noexcept: one that tried would end the program), and once the registry is
+// destroyed every allocation made for it has been freed.
+//
+// This executable replaces the global operator new and delete, so it is a
+// program of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "channel_reference.h"
+#include "differential_run.h"
+#include "interface/dispatcher.h"
+#include "interface/graph_registry.h"
+#include "test_support.h"
+#include "transcript.h"
+
+namespace {
+
+// The allocation accounting. Only allocations made while `gTracking` is on
+// are counted, failed or matched against their frees; the test turns it on
+// around the registry's own work only.
+bool gTracking = false;
+long long gCount = 0;    // allocations attempted while tracking
+long long gFailAt = 0;   // the attempt that fails; 0 for none
+long long gLive = 0;     // successful allocations minus frees while tracking
+long long gCurrentK = 0; // for the message of a terminate
+std::size_t gCurrentStep = 0;
+
+void* allocate(std::size_t size, std::size_t align, bool nothrow) {
+  if (gTracking) {
+    ++gCount;
+    if (gCount == gFailAt) {
+      if (nothrow) return nullptr;
+      throw std::bad_alloc();
+    }
+  }
+  if (size == 0) size = 1;
+  void* block = nullptr;
+  if (align <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+    block = std::malloc(size);
+  } else {
+    block = std::aligned_alloc(align, (size + align - 1) / align * align);
+  }
+  if (block == nullptr) {
+    if (nothrow) return nullptr;
+    throw std::bad_alloc();
+  }
+  if (gTracking) ++gLive;
+  return block;
+}
+
+void release(void* block) noexcept {
+  if (block == nullptr) return;
+  if (gTracking) --gLive;
+  std::free(block);
+}
+
+constexpr std::size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size, kPlain, false); }
+void* operator new[](std::size_t size) { return allocate(size, kPlain, false); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, kPlain, true);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size, kPlain, true);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  return allocate(size, static_cast<std::size_t>(align), false);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return allocate(size, static_cast<std::size_t>(align), false);
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(align), true);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(align), true);
+}
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, std::size_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t) noexcept { release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(block);
+}
+
+namespace korvo {
+namespace {
+
+using testing::ScriptStep;
+
+// Turns the accounting on for one scope.
+class Tracked {
+ public:
+  Tracked() { gTracking = true; }
+  ~Tracked() { gTracking = false; }
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+};
+
+ScriptStep sendStep(std::string text) { return {ScriptStep::Kind::kSend, std::move(text), 1}; }
+ScriptStep recvStep(std::size_t count = 1) { return {ScriptStep::Kind::kRecv, "", count}; }
+
+// A stream that reaches every allocating path: help, graphs (and more than
+// one), elements with plain, quoted and escaped texts that outgrow the
+// arena's first blocks and the lists' first capacity, a command text too
+// long to keep the buffer for, every query with its pending texts, GETWAY
+// with a chain, malformed commands, and unit and graph numbers.
+std::vector<ScriptStep> commandStream() {
+  std::vector<ScriptStep> steps = {
+      sendStep("HELP"), recvStep(), sendStep("HELP:new"), recvStep(),
+      sendStep("GETNET(,,,,)"), recvStep(), sendStep("GETWAY(A,B)"), recvStep(),
+      sendStep("NET(1,-,lost,>,2)"), sendStep("getNewUnitNumber"), recvStep(),
+      sendStep("new"), sendStep("getActivNumber"), recvStep(),
+      sendStep("NET(1,-,road,>,2)"),
+      sendStep(R"(NET(2,-,"a \"quoted\" label, with escapes \\ and more",>,3))"),
+      sendStep("MARKER(1,-,city,-,Amsterdam)"),
+      sendStep(R"(MARKER(3,<,"c\\d",>,"Berlin \"B\" and a longer value"))"),
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::string unit = std::to_string(3 + i);
+    const std::string next = std::to_string(4 + i);
+    steps.push_back(sendStep("NET(" + unit + ",-,link number " + unit +
+                             " with a label long enough for the heap,>," + next + ")"));
+    steps.push_back(sendStep("MARKER(" + next + ",-,m,-,value " + next + ")"));
+  }
+  const std::vector<ScriptStep> rest = {
+      sendStep("MARKER(43,-,city,-,Dover)"),
+      sendStep("getNewUnitNumber"), recvStep(),
+      sendStep("GETNET(,,,,)"), recvStep(44),
+      sendStep("GETNET(2,,,,)"), recvStep(3),
+      sendStep(R"(GETNET(,,"road",,))"), recvStep(2),
+      sendStep(R"(GETNET(,,"a \"quoted\" label, with escapes \\ and more",,))"), recvStep(2),
+      sendStep("GETMARKER(,,,,)"), recvStep(5),
+      sendStep(R"(GETMARKER(,,,,"Berlin \"B\" and a longer value"))"), recvStep(2),
+      sendStep("GETMARKER(3,,\"c\\\\d\",,)"), recvStep(2),
+      sendStep("GETWAY(Amsterdam,Dover)"), recvStep(),
+      sendStep("GETWAY(\"Amsterdam\",\"Berlin \\\"B\\\" and a longer value\")"), recvStep(),
+      sendStep("GETWAY(Dover,Amsterdam)"), recvStep(),
+      sendStep("GETWAY(Amsterdam,nowhere)"), recvStep(),
+      sendStep("NET(70,-," + std::string(70000, 'x') + ",>,71)"),
+      sendStep("MARKER(71,-,m," + std::string(300, 'y') + ",-,\"" + std::string(5000, 'z') +
+               "\")"),
+      sendStep("NET(1,-,\"unterminated"), sendStep("MARKER(1,-,a,-,b"),
+      sendStep("GETNET(,,,)"), sendStep("GETWAY(\"A"),
+      sendStep("GETNET(70,,,,)"), recvStep(2),
+      sendStep("new"), sendStep("getActivNumber"), recvStep(),
+      sendStep("GETMARKER(,,,,)"), recvStep(),
+      sendStep("NET(5,-,e,>,6)"), sendStep("NET(7,<,e,-,6)"), sendStep("NET(6,-,e,>,8)"),
+      sendStep("MARKER(5,-,m,-,S)"), sendStep("MARKER(8,-,m,-,T)"),
+      sendStep("GETWAY(S,T)"), recvStep(),
+      sendStep("getNewUnitNumber"), recvStep(),
+      sendStep("new"), sendStep("getActivNumber"), recvStep(),
+      sendStep("MARKER(1,-,m,-,v)"), sendStep("GETMARKER(,,,,v)"), recvStep(2),
+      sendStep("getNewUnitNumber"), recvStep(),
+  };
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  return steps;
+}
+
+// One run of the stream with allocation `failAt` failing (0: none). Returns
+// what went wrong, or none; `*attempts` receives the allocations tried.
+std::optional<std::string> runStream(const std::vector<ScriptStep>& steps, long long failAt,
+                                     long long* attempts) {
+  gCount = 0;
+  gLive = 0;
+  gFailAt = failAt;
+  gCurrentK = failAt;
+  std::optional<GraphRegistry> registry;
+  registry.emplace();  // allocates nothing itself
+  testing::ReferenceChannel model;
+  bool failed = false;
+
+  auto where = [&](std::size_t step) {
+    return "k=" + std::to_string(failAt) + ", step " + std::to_string(step + 1) + " (" +
+           testing::printable(steps[step].text) + "): ";
+  };
+  auto compareGraph = [&](std::size_t step) -> std::optional<std::string> {
+    const Graph* graph = registry->activeGraph();
+    auto expected = model.activeGraphText();
+    if ((graph != nullptr) != expected.has_value()) {
+      return where(step) + (graph ? "a graph where none should be" : "no graph");
+    }
+    if (graph != nullptr && testing::renderGraph(*graph) != *expected) {
+      return where(step) + "graph " + std::to_string(registry->activeGraphNumber()) +
+             " holds\n" + testing::renderGraph(*graph) + "instead of\n" + *expected;
+    }
+    return std::nullopt;
+  };
+
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ScriptStep& step = steps[i];
+    gCurrentStep = i;
+    if (step.kind == ScriptStep::Kind::kSend && step.text == "new") {
+      if (auto problem = compareGraph(i)) return problem;
+    }
+    const long long before = gCount;
+    std::vector<std::string> received;
+    if (step.kind == ScriptStep::Kind::kSend) {
+      Tracked tracked;
+      sendCommand(*registry, step.text.c_str());
+    } else {
+      for (std::size_t n = 0; n < step.count; ++n) {
+        const char* text = nullptr;
+        {
+          Tracked tracked;
+          text = registry->recvString();
+        }
+        if (text == nullptr) return where(i) + "RecvString returned null";
+        received.emplace_back(text);  // copied untracked, while the text is valid
+      }
+    }
+    const bool failedHere = !failed && failAt != 0 && before < failAt && gCount >= failAt;
+    if (failedHere) {
+      failed = true;
+      if (step.kind == ScriptStep::Kind::kRecv) return where(i) + "RecvString allocated";
+      if (step.text == "new") model.newWithoutGraph();
+    } else if (step.kind == ScriptStep::Kind::kSend) {
+      const bool modelled = model.wayIsModelled(step.text);
+      model.send(step.text);
+      if (!modelled) model.setReply(registry->reply());  // see differential_run.h
+    } else {
+      for (std::size_t n = 0; n < step.count; ++n) {
+        std::string expected = model.recv();
+        if (received[n] != expected) {
+          return where(i) + "RecvString returned \"" + testing::printable(received[n]) +
+                 "\" instead of \"" + testing::printable(expected) + "\"";
+        }
+      }
+    }
+    if (registry->reply() != model.reply()) {
+      return where(i) + "reply \"" + testing::printable(registry->reply()) + "\" instead of \"" +
+             testing::printable(model.reply()) + "\"";
+    }
+    if (registry->output() != model.pending()) return where(i) + "pending texts differ";
+    if (registry->activeGraphNumber() != model.activeGraphNumber()) {
+      return where(i) + "active graph " + std::to_string(registry->activeGraphNumber()) +
+             " instead of " + std::to_string(model.activeGraphNumber());
+    }
+  }
+  if (auto problem = compareGraph(steps.size() - 1)) return problem;
+  {
+    Tracked tracked;
+    registry.reset();
+  }
+  *attempts = gCount;
+  if (failAt != 0 && !failed) return "k=" + std::to_string(failAt) + ": no allocation failed";
+  if (gLive != 0) {
+    return "k=" + std::to_string(failAt) + ": " + std::to_string(gLive) +
+           " allocations not freed once the registry was destroyed";
+  }
+  return std::nullopt;
+}
+
+void reportTerminate() {
+  std::fprintf(stderr, "oom_test: terminate with k=%lld at step %zu\n", gCurrentK,
+               gCurrentStep + 1);
+  std::abort();
+}
+
+// Runs `steps` once for every allocation they make, that allocation
+// failing; returns how many there were.
+long long failEachAllocation(const std::vector<ScriptStep>& steps) {
+  std::set_terminate(reportTerminate);
+  long long total = 0;
+  if (auto problem = runStream(steps, 0, &total)) {
+    ADD_FAILURE() << "without a failure: " << *problem;
+    return 0;
+  }
+  int failures = 0;
+  for (long long k = 1; k <= total; ++k) {
+    long long attempts = 0;
+    if (auto problem = runStream(steps, k, &attempts)) {
+      ADD_FAILURE() << *problem;
+      if (++failures == 10) break;
+    }
+  }
+  return total;
+}
+
+TEST(OutOfMemoryTest, EveryAllocationOfAStreamMayFail) {
+  const long long total = failEachAllocation(commandStream());
+  EXPECT_GT(total, 200) << "the stream should reach many allocations";
+  std::printf("oom_test: %lld allocations, each made to fail once\n", total);
+}
+
+// The same for every transcript case and every fuzzer seed.
+struct NamedScript {
+  std::string name;
+  std::vector<ScriptStep> steps;
+};
+
+void PrintTo(const NamedScript& script, std::ostream* os) { *os << script.name; }
+
+std::vector<NamedScript> storedScripts() {
+  std::vector<NamedScript> scripts;
+  for (const testing::TranscriptCase& testCase : testing::loadAllTranscripts()) {
+    NamedScript script{"transcript_" + testCase.name, {}};
+    for (const testing::TranscriptStep& step : testCase.steps) {
+      script.steps.push_back(step.kind == testing::TranscriptStep::Kind::kSend
+                                 ? sendStep(step.text)
+                                 : recvStep());
+    }
+    scripts.push_back(std::move(script));
+  }
+  std::vector<std::filesystem::path> seeds;
+  for (const auto& entry : std::filesystem::directory_iterator(KORVO_FUZZ_SEED_DIR)) {
+    seeds.push_back(entry.path());
+  }
+  std::sort(seeds.begin(), seeds.end());
+  for (const auto& path : seeds) {
+    std::ifstream in(path, std::ios::binary);
+    std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    scripts.push_back({"seed_" + path.stem().string(), testing::readScript(input)});
+  }
+  return scripts;
+}
+
+class OutOfMemoryScriptTest : public ::testing::TestWithParam<NamedScript> {};
+
+TEST_P(OutOfMemoryScriptTest, EveryAllocationMayFail) {
+  if (GetParam().steps.empty()) GTEST_SKIP() << "no steps";
+  const long long total = failEachAllocation(GetParam().steps);
+  ::testing::Test::RecordProperty("allocations", std::to_string(total));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, OutOfMemoryScriptTest, ::testing::ValuesIn(storedScripts()),
+                         [](const ::testing::TestParamInfo<NamedScript>& info) {
+                           std::string name;
+                           for (char c : info.param.name) {
+                             bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                          (c >= '0' && c <= '9');
+                             name.push_back(plain ? c : '_');
+                           }
+                           return name;
+                         });
+
+// The failing "new" itself: the number is used up and active, no graph
+// stands behind it, and the next "new" brings a graph again.
+TEST(OutOfMemoryTest, NewWithoutMemory) {
+  for (long long k = 1;; ++k) {
+    std::optional<GraphRegistry> registry;
+    registry.emplace();
+    sendCommand(*registry, "new");
+    gCount = 0;
+    gLive = 0;
+    gFailAt = k;
+    {
+      Tracked tracked;
+      sendCommand(*registry, "new");
+    }
+    const bool failed = gCount >= k;
+    gFailAt = 0;
+    if (!failed) break;  // every allocation of "new" has been made to fail
+    SCOPED_TRACE("allocation " + std::to_string(k) + " of new");
+    EXPECT_EQ(registry->activeGraphNumber(), 2);
+    EXPECT_EQ(registry->activeGraph(), nullptr);
+    for (const char* command : {"getActivNumber", "NET(1,-,a,>,2)", "GETNET(,,,,)"}) {
+      sendCommand(*registry, command);
+    }
+    EXPECT_EQ(std::string(registry->recvString()), "0");  // no graph: GETNET answers "0"
+    sendCommand(*registry, "getActivNumber");
+    EXPECT_EQ(std::string(registry->recvString()), "2");
+    sendCommand(*registry, "getNewUnitNumber");
+    EXPECT_EQ(std::string(registry->recvString()), "");
+    sendCommand(*registry, "new");
+    sendCommand(*registry, "getActivNumber");
+    EXPECT_EQ(std::string(registry->recvString()), "3");
+    ASSERT_NE(registry->activeGraph(), nullptr);
+    EXPECT_TRUE(registry->activeGraph()->links().empty());
+  }
+}
+
+}  // namespace
+}  // namespace korvo

@@ -1,0 +1,82 @@
+"""The examples of the documentation (docs/commands.md, the README and its
+shell section docs/readme-shell.md), replayed through the real shell.
+
+Every fenced block whose info string starts with "korvo" is a session of
+`korvo-shell --echo`: lines after the prompt "korvo> " are the commands, and
+the whole block is what the shell must print for them (trailing blanks
+aside), starting from a freshly loaded module. Words after "korvo" add
+options: "raw" adds --raw, "cp1251" adds --encoding cp1251.
+
+The shell and the module come from KORVO_SHELL and KORVO_MODULE.
+"""
+
+import os
+import pathlib
+import re
+import subprocess
+import tempfile
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+DOC = ROOT / "docs" / "commands.md"
+OTHER_DOCS = [ROOT / "README.md", ROOT / "docs" / "readme-shell.md"]
+SHELL = os.environ.get("KORVO_SHELL", "korvo-shell")
+MODULE = os.environ.get("KORVO_MODULE", "")
+PROMPT = "korvo> "
+OPTIONS = {"raw": ["--raw"], "cp1251": ["--encoding", "cp1251"]}
+# Every command of the language has at least one example.
+COMMAND_WORDS = ["new", "getActivNumber", "getNewUnitNumber", "NET(", "MARKER(", "GETNET(",
+                 "GETMARKER(", "GETWAY(", "HELP", "HELP:new"]
+
+
+def examples(text):
+    """(line number, options, block text) of every korvo block."""
+    found = []
+    for match in re.finditer(r"^```korvo([^\n]*)\n(.*?)^```$", text, re.M | re.S):
+        line = text.count("\n", 0, match.start()) + 1
+        found.append((line, match.group(1).split(), match.group(2)))
+    return found
+
+
+def tidy(text):
+    return "\n".join(line.rstrip() for line in text.splitlines())
+
+
+class CommandsDocTest(unittest.TestCase):
+    def check_examples(self, path):
+        blocks = examples(path.read_text(encoding="utf-8"))
+        name = path.relative_to(ROOT)
+        for line, options, block in blocks:
+            with self.subTest(doc=str(name), line=line), tempfile.TemporaryDirectory() as tmp:
+                args = ["--echo"] + (["--module", MODULE] if MODULE else [])
+                for option in options:
+                    self.assertIn(option, OPTIONS, f"line {line}: unknown option {option}")
+                    args += OPTIONS[option]
+                commands = [l[len(PROMPT):] for l in block.splitlines() if l.startswith(PROMPT)]
+                done = subprocess.run([SHELL, *args], input="\n".join(commands).encode() + b"\n",
+                                      capture_output=True, timeout=60, cwd=tmp)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(tidy(done.stdout.decode("utf-8")), tidy(block),
+                                 f"{name}, the example at line {line}")
+        return blocks
+
+    def test_examples_answer_as_shown(self):
+        self.assertGreaterEqual(len(self.check_examples(DOC)), 10)
+
+    def test_other_examples_answer_as_shown(self):
+        for path in OTHER_DOCS:
+            if path.exists():
+                self.check_examples(path)
+
+    def test_every_command_has_an_example(self):
+        commands = [l[len(PROMPT):] for _, _, block in examples(DOC.read_text(encoding="utf-8"))
+                    for l in block.splitlines() if l.startswith(PROMPT)]
+        for word in COMMAND_WORDS:
+            with self.subTest(word=word):
+                self.assertTrue(any(c == word or (word.endswith("(") and c.startswith(word))
+                                    for c in commands), f"no example sends {word}")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,567 @@
+"""korvo-shell run as a program: golden transcripts and behaviour tests.
+
+Golden cases: every NAME.korvo in this folder is a script with the expected
+standard output in NAME.out and, when anything is expected there, standard
+error in NAME.err. Comment lines of the form "#: WORD ..." direct the run:
+
+  #: args ARGS...      the shell's arguments (default: the script); {script}
+                       is the script file, {module} the module, {lacks_recv}
+                       a module without RecvString, {src} this folder, {root}
+                       the repository
+  #: stdin             feed the script on standard input instead
+  #: status N          the expected exit status (default 0)
+  #: expect-file NAME  the run writes NAME, which must equal NAME.korvo's
+                       sibling CASE.NAME (CASE being the script's stem)
+
+Each case runs in a fresh temporary folder that holds a copy of the script,
+with the placeholders filled in, and of the scripts/ folder; {tmp} in
+expected texts names that folder.
+
+The shell, the module and the stand-in come from the environment variables
+KORVO_SHELL, KORVO_MODULE and KORVO_LACKS_RECV (ctest sets them).
+"""
+
+import os
+import pathlib
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+SHELL = os.environ.get("KORVO_SHELL", "korvo-shell")
+MODULE = os.environ.get("KORVO_MODULE", "")
+LACKS_RECV = os.environ.get("KORVO_LACKS_RECV", "")
+
+# Cases that need the path search to answer (all others must pass with any
+# GETWAY, even one that always answers NOWAY).
+NEEDS_WAY = {"dot_way", "example_way"}
+
+
+def run_shell(args, stdin=b"", cwd=None, env=None, timeout=60):
+    """Runs the shell; returns (status, stdout bytes, stderr bytes)."""
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    done = subprocess.run([SHELL, *args], input=stdin, capture_output=True, cwd=cwd,
+                          env=full_env, timeout=timeout)
+    return done.returncode, done.stdout, done.stderr
+
+
+def module_args():
+    return ["--module", MODULE] if MODULE else []
+
+
+class GoldenCase:
+    """One NAME.korvo with its directives and expected texts."""
+
+    def __init__(self, path):
+        self.path = path
+        self.name = path.stem
+        self.text = path.read_bytes()
+        self.args = None
+        self.stdin = False
+        self.status = 0
+        self.files = []
+        for line in self.text.decode("utf-8", "replace").splitlines():
+            match = re.match(r"#: (\S+) ?(.*)$", line)
+            if not match:
+                continue
+            word, rest = match.groups()
+            if word == "args":
+                self.args = rest
+            elif word == "stdin":
+                self.stdin = True
+            elif word == "status":
+                self.status = int(rest)
+            elif word == "expect-file":
+                self.files.append(rest.strip())
+            else:
+                raise ValueError(f"{path}: unknown directive {word}")
+
+    def places(self, tmp):
+        return {"{script}": f"{self.name}.korvo", "{module}": MODULE, "{lacks_recv}": LACKS_RECV,
+                "{src}": str(HERE), "{root}": str(HERE.parents[1]), "{tmp}": str(tmp)}
+
+    @staticmethod
+    def fill(data, places):
+        for key, value in places.items():
+            data = data.replace(key.encode(), value.encode())
+        return data
+
+    def expected(self, suffix, places):
+        path = self.path.with_suffix(suffix)
+        return self.fill(path.read_bytes(), places) if path.exists() else b""
+
+
+class GoldenTest(unittest.TestCase):
+    """Every golden case but those that need the path search."""
+
+    selected = staticmethod(lambda name: name not in NEEDS_WAY)
+
+    def test_golden_cases(self):
+        cases = [p for p in sorted(HERE.glob("*.korvo")) if self.selected(p.stem)]
+        self.assertTrue(cases, "no golden cases found")
+        for path in cases:
+            case = GoldenCase(path)
+            with self.subTest(case=case.name), tempfile.TemporaryDirectory() as tmp:
+                self.run_case(case, pathlib.Path(tmp))
+
+    def run_case(self, case, tmp):
+        places = case.places(tmp)
+        script = case.fill(case.text, places)
+        (tmp / f"{case.name}.korvo").write_bytes(script)
+        shutil.copytree(HERE / "scripts", tmp / "scripts")
+        if case.args is not None:
+            args = [case.fill(a.encode(), places).decode() for a in shlex.split(case.args)]
+        else:
+            args = [] if case.stdin else [f"{case.name}.korvo"]
+        if not any(a == "--module" or a.startswith("--module=") for a in args):
+            args = module_args() + args
+        status, out, err = run_shell(args, stdin=script if case.stdin else b"", cwd=tmp)
+        self.assertEqual(out, case.expected(".out", places), f"{case.name}: standard output")
+        self.assertEqual(err, case.expected(".err", places), f"{case.name}: standard error")
+        self.assertEqual(status, case.status, f"{case.name}: exit status")
+        for name in case.files:
+            expected = case.fill((HERE / f"{case.name}.{name}").read_bytes(), places)
+            written = tmp / name
+            self.assertTrue(written.exists(), f"{case.name}: {name} was not written")
+            self.assertEqual(written.read_bytes(), expected, f"{case.name}: {name}")
+
+
+class ExitStatusTest(unittest.TestCase):
+    """Exit statuses and messages of runs that cannot go on."""
+
+    def setUp(self):
+        self.tmp = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.script = self.tmp / "ok.korvo"
+        self.script.write_bytes(b"HELP\n")
+
+    def test_runs_that_fail(self):
+        cases = [
+            # (name, arguments, status, text standard error must hold)
+            ("module missing", ["--module", str(self.tmp / "none.so"), str(self.script)], 1,
+             "cannot load module '" + str(self.tmp / "none.so") + "'"),
+            ("module not a library", ["--module", str(self.script), str(self.script)], 1,
+             "cannot load module"),
+            ("export missing", ["--module", LACKS_RECV, str(self.script)], 1,
+             "lacks the export RecvString"),
+            ("script missing", module_args() + [str(self.tmp / "none.korvo")], 1,
+             "cannot read '" + str(self.tmp / "none.korvo") + "': No such file or directory"),
+            ("script is a folder", module_args() + [str(self.tmp)], 1,
+             "cannot read '" + str(self.tmp) + "': Is a directory"),
+            ("second script missing", module_args() + [str(self.script), "none.korvo"], 1,
+             "cannot read 'none.korvo'"),
+            ("unknown option", module_args() + ["--colour"], 2, "unknown option '--colour'"),
+            ("option without its value", module_args() + ["--encoding"], 2,
+             "option --encoding needs a value"),
+            ("unknown encoding", module_args() + ["--encoding", "koi8"], 2,
+             "unknown encoding 'koi8'"),
+        ]
+        for name, args, status, message in cases:
+            with self.subTest(name):
+                got, out, err = run_shell(args, cwd=self.tmp)
+                self.assertEqual(got, status, err)
+                self.assertIn(message.encode(), err)
+                self.assertTrue(err.startswith(b"korvo-shell: "), err)
+
+    def test_scripts_before_a_failing_one_have_run(self):
+        status, out, err = run_shell(module_args() + [str(self.script), "none.korvo"],
+                                     cwd=self.tmp)
+        self.assertEqual(status, 1)
+        self.assertEqual(out, b"FUNCTIONS:new\n")
+
+    def test_help_and_version_succeed(self):
+        for option, text in (("--help", b"usage: korvo-shell"), ("--version", b"korvo-shell ")):
+            with self.subTest(option):
+                status, out, err = run_shell([option])
+                self.assertEqual(status, 0)
+                self.assertTrue(out.startswith(text), out)
+                self.assertEqual(err, b"")
+
+
+class ScriptErrorTest(unittest.TestCase):
+    """Each error in a script: its message, with the line, and the end of the run."""
+
+    CASES = [
+        # (name, the line that fails, text standard error must hold)
+        ("unknown dot-command", ".frobnicate", "unknown command '.frobnicate'"),
+        ("too many words", ".dump a b", "usage: .dump [FILE]"),
+        ("missing word", ".read", "usage: .read FILE"),
+        ("unclosed quote", '.dot "g.dot', ".dot: a quoted word is not closed"),
+        ("help for nothing", ".help frob", ".help: unknown command '.frob'"),
+        ("dot without a file", ".dot --way A B", "usage: .dot FILE [--way START GOAL]"),
+        ("way without its values", ".dot g.dot --way A", "usage: .dot FILE [--way START GOAL]"),
+        ("way value no marker has", ".dot g.dot --way A Z", ".dot: no marker has the value 'Z'"),
+        ("bad escape", ".send NET(1,-,%G1,-,2)", ".send: '%' at byte 9 is not followed by two hex"),
+        ("zero byte escape", ".send NET(1,-,%00,-,2)", ".send: %00: a command cannot hold a zero byte"),
+        ("zero byte in a line", "NET(1,-,a\0b,-,2)", "the command holds a zero byte"),
+        ("unwritable dump", ".dump no/such/folder/g.korvo",
+         ".dump: cannot write 'no/such/folder/g.korvo': No such file or directory"),
+        ("unwritable dot", ".dot no/such/folder/g.dot",
+         ".dot: cannot write 'no/such/folder/g.dot': No such file or directory"),
+    ]
+
+    def test_errors_end_the_run_with_their_line(self):
+        for name, line, message in self.CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                script = b"new\nMARKER(1,-,m,-,A)\n# a comment\n" + line.encode() + b"\nHELP\n"
+                pathlib.Path(tmp, "s.korvo").write_bytes(script)
+                status, out, err = run_shell(module_args() + ["s.korvo"], cwd=tmp)
+                self.assertEqual(status, 1, err)
+                self.assertTrue(err.startswith(b"korvo-shell: s.korvo:4: " + message.encode()),
+                                err)
+                self.assertEqual(err.count(b"\n"), 1, err)
+                self.assertNotIn(b"FUNCTIONS:new", out, "the line after the error ran")
+
+    def test_no_active_graph(self):
+        for line in (".dump", ".dot g.dot", ".svg g.svg"):
+            with self.subTest(line), tempfile.TemporaryDirectory() as tmp:
+                status, out, err = run_shell(module_args(), stdin=line.encode() + b"\n", cwd=tmp)
+                self.assertEqual(status, 1)
+                self.assertIn(b"there is no active graph (send new first)", err)
+                self.assertEqual(list(pathlib.Path(tmp).iterdir()), [])
+
+
+def quote(text):
+    """The quoted form in which commands take any text (bytes)."""
+    return b'"' + text.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
+
+
+class DumpRoundTripTest(unittest.TestCase):
+    """.dump, then the dump read into a fresh module: every query answers the same."""
+
+    UNITS = [-3, 0, 1, 2, 3, 4, 7]
+    LABELS = [b"road", b"", b'a"b', b"back\\slash", b"a,b)", b" blank ", b"100%", b"two\nlines",
+              b"cr\rin", b"\xd0\xb4\xd0\xbe", b"\xe4\xee"]
+    VALUES = [b"A", b"B", b"", b'say "hi"', b"x)y", b"two\nlines", b"\xff\xfe"]
+
+    def build_script(self):
+        lines = [b"new", b"NET(1,-,old,>,2)", b"new", b"getNewUnitNumber"]
+        ends = [(b"-", b"-"), (b"<", b"-"), (b"-", b">"), (b"<", b">")]
+        for i, label in enumerate(self.LABELS):
+            first, second = ends[i % 4]
+            u, v = self.UNITS[i % len(self.UNITS)], self.UNITS[(i * 3 + 1) % len(self.UNITS)]
+            lines.append(b"NET(%d,%s,%s,%s,%d)" % (u, first, quote(label), second, v))
+        lines += [b"NET(2,-,road,>,2)", b"NET(1,-,road,>,2)", b"NET(1,-,road,>,2)"]
+        for i, value in enumerate(self.VALUES):
+            first, second = ends[(i + 1) % 4]
+            label = self.LABELS[i % len(self.LABELS)]
+            lines.append(b"MARKER(%d,%s,%s,%s,%s)" % (self.UNITS[i % len(self.UNITS)], first,
+                                                       quote(label), second, quote(value)))
+        return b"".join(self.script_line(line) + b"\n" for line in lines)
+
+    @staticmethod
+    def script_line(command):
+        """A plain line, or the .send form for a command holding a line break."""
+        if b"\n" not in command and b"\r" not in command:
+            return command
+        return b".send " + command.replace(b"%", b"%25").replace(b"\n", b"%0A").replace(
+            b"\r", b"%0D")
+
+    def battery(self):
+        """Queries over every unit, label and value, and ways between values."""
+        queries = [b"GETNET(,,,,)", b"GETMARKER(,,,,)", b"GETNET(,<,,,)", b"GETNET(,-,,>,)",
+                   b"GETMARKER(,<,,,)", b"GETMARKER(,,,>,)"]
+        for unit in self.UNITS:
+            queries += [b"GETNET(%d,,,,)" % unit, b"GETNET(,,,,%d)" % unit,
+                        b"GETNET(%d,-,,>,)" % unit, b"GETMARKER(%d,,,,)" % unit]
+        for label in self.LABELS:
+            queries += [b"GETNET(,," + quote(label) + b",,)", b"GETMARKER(,," + quote(label) + b",,)"]
+        for value in self.VALUES:
+            queries.append(b"GETMARKER(,,,," + quote(value) + b")")
+            for goal in self.VALUES:
+                queries.append(b"GETWAY(" + quote(value) + b"," + quote(goal) + b")")
+        # HELP first, so that both runs start the battery from the same reply.
+        return b"HELP\n" + b"".join(self.script_line(q) + b"\n" for q in queries)
+
+    def test_dump_read_back_answers_the_same(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            (tmp / "build.korvo").write_bytes(self.build_script() + b".dump dump.korvo\n")
+            (tmp / "battery.korvo").write_bytes(self.battery())
+            (tmp / "reread.korvo").write_bytes(b".read dump.korvo\n.dump again.korvo\n")
+            status, original, err = run_shell(module_args() + ["--raw", "build.korvo", "battery.korvo"],
+                                              cwd=tmp)
+            self.assertEqual(status, 0, err)
+            original = original[original.index(b"FUNCTIONS:new\n"):]
+            dump = (tmp / "dump.korvo").read_bytes()
+            self.assertTrue(dump.startswith(b"# korvo-shell dump of graph 2: 14 links, 7 markers\nnew\n"),
+                            dump)
+            self.assertIn(b".send NET(", dump, "a line break needs the .send form")
+
+            for args in (["--raw", "dump.korvo", "battery.korvo"],
+                         ["--raw", "reread.korvo", "battery.korvo"]):
+                with self.subTest(args=args):
+                    status, answers, err = run_shell(module_args() + args, cwd=tmp)
+                    self.assertEqual(status, 0, err)
+                    self.assertEqual(answers, original)
+            again = (tmp / "again.korvo").read_bytes()
+            self.assertEqual(again.replace(b"graph 1:", b"graph 2:", 1), dump)
+
+    def test_dump_to_standard_output(self):
+        script = b"new\nNET(1,<,road,-,2)\nMARKER(2,-,m,-,v)\n.dump\n"
+        status, out, err = run_shell(module_args(), stdin=script)
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, b'# korvo-shell dump of graph 1: 1 link, 1 marker\nnew\n'
+                              b'NET(1,<,"road",-,2)\nMARKER(2,-,"m",-,"v")\n')
+
+
+def cp1251_text(data):
+    """Windows-1251 bytes as text, the unused byte 0x98 as U+0098."""
+    return "".join("\x98" if b == 0x98 else bytes([b]).decode("cp1251") for b in data)
+
+
+class EncodingTest(unittest.TestCase):
+    """--encoding cp1251 on every byte above 127, both ways."""
+
+    HIGH = bytes(range(0x80, 0x100))
+
+    def test_module_bytes_shown_as_utf8(self):
+        script = b'new\n.send MARKER(1,-,m,-,"' + b"".join(b"%%%02X" % b for b in self.HIGH) + \
+                 b'")\nGETMARKER(1,-,m,-,)\n'
+        status, out, err = run_shell(module_args() + ["--encoding", "cp1251", "-"], stdin=script)
+        self.assertEqual((status, err), (0, b""))
+        expected = '1\n  "' + cp1251_text(self.HIGH) + '"\n'
+        self.assertEqual(out.decode("utf-8"), expected)
+
+    def test_utf8_input_reaches_the_module_as_cp1251(self):
+        text = cp1251_text(self.HIGH).replace('"', "")
+        script = f'new\nMARKER(1,-,m,-,"{text}")\nGETMARKER(,,,,"{text}")\n' \
+                 f'.send GETMARKER(,,,,"' + "".join("%%%02X" % b for b in self.HIGH) + '")\n'
+        status, out, err = run_shell(module_args() + ["--encoding", "cp1251", "-"],
+                                     stdin=script.encode("utf-8"))
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, b'1\n  1,-,"m",-\n' * 2)
+
+    def test_dump_round_trip_in_cp1251(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            text = cp1251_text(self.HIGH)
+            script = f'new\nNET(1,-,"{text}",>,2)\n.dump d.korvo\n'.encode("utf-8")
+            status, _, err = run_shell(module_args() + ["--encoding", "cp1251", "-"], stdin=script,
+                                       cwd=tmp)
+            self.assertEqual((status, err), (0, b""))
+            dump = pathlib.Path(tmp, "d.korvo").read_bytes().decode("utf-8")
+            self.assertIn(f'NET(1,-,"{text}",>,2)', dump)
+            status, out, err = run_shell(module_args() + ["--raw", "d.korvo", "-"],
+                                         stdin=b"GETNET(,,,,)\n", cwd=tmp)
+            self.assertEqual(status, 0, err)
+            # Read without --encoding, the dump's UTF-8 goes in as it stands.
+            self.assertEqual(out, b'1\n1,-,"' + text.encode("utf-8") + b'",>,2\n')
+
+    def test_text_that_has_no_cp1251_form(self):
+        for name, line, message in (
+                ("not UTF-8", b"NET(1,-,\xff,-,2)", b"the text is not valid UTF-8 (byte 9)"),
+                ("not in cp1251", "NET(1,-,中,-,2)".encode(), b"the character at byte 9 has no Windows-1251 form")):
+            with self.subTest(name):
+                status, out, err = run_shell(module_args() + ["--encoding", "cp1251", "-"],
+                                             stdin=b"new\n" + line + b"\nGETNET(,,,,)\n")
+                self.assertEqual(status, 1)
+                self.assertIn(b"<stdin>:2: the command was not sent: " + message, err)
+                self.assertEqual(out, b"")
+
+
+@unittest.skipIf(shutil.which("dot") is None, "Graphviz's dot is not installed")
+class SvgTest(unittest.TestCase):
+    """.svg runs Graphviz's dot with an argument array."""
+
+    GRAPH = b"new\nNET(1,-,road,>,2)\nMARKER(1,-,m,-,A)\n"
+
+    def run_in(self, tmp, lines, env=None):
+        return run_shell(module_args(), stdin=self.GRAPH + lines, cwd=tmp, env=env)
+
+    def test_renders_svg(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            status, out, err = self.run_in(tmp, b".svg graph.svg\n")
+            self.assertEqual((status, err), (0, b""))
+            svg = pathlib.Path(tmp, "graph.svg").read_text()
+            self.assertIn("<svg", svg)
+            self.assertIn(">road</text>", svg)
+            self.assertIn(">m: A</text>", svg)
+
+    def test_file_names_are_never_commands(self):
+        names = ["x.svg; touch pwned", "$(touch pwned).svg", "`touch pwned`.svg", "-Tpng.svg",
+                 "a b|touch pwned"]
+        with tempfile.TemporaryDirectory() as tmp:
+            lines = b"".join(b'.svg "' + n.encode() + b'"\n' for n in names)
+            status, out, err = self.run_in(tmp, lines)
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(sorted(os.listdir(tmp)), sorted(names))
+            for name in names:
+                self.assertIn("<svg", pathlib.Path(tmp, name).read_text())
+
+    def test_dot_missing_or_failing(self):
+        for program, message in (("/nonexistent/dot", b".svg: cannot run '/nonexistent/dot'"),
+                                 ("false", b".svg: false failed with exit status 1")):
+            with self.subTest(program), tempfile.TemporaryDirectory() as tmp:
+                status, out, err = self.run_in(tmp, b".svg g.svg\nHELP\n", env={"KORVO_DOT": program})
+                self.assertEqual(status, 1)
+                self.assertIn(message, err)
+                self.assertEqual(out, b"")
+
+
+def big_script(markers=15000, queries=20000):
+    """A script that runs for about a second: queries that scan many markers."""
+    lines = ["new"] + [f"MARKER({i},-,m,-,v{i})" for i in range(markers)]
+    lines += ["GETMARKER(,,,,none)"] * queries
+    return ("\n".join(lines) + "\n").encode()
+
+
+def line_editing():
+    status, out, _ = run_shell(["--version"])
+    return b"line editing: libedit" in out
+
+
+# The prompt as tmux shows it: a captured screen drops trailing blanks.
+PROMPT = "korvo>"
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+class InteractiveTest(unittest.TestCase):
+    """A session on a terminal, driven through a tmux server of the test's own."""
+
+    def setUp(self):
+        self.tmp = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.tmp)
+        # A server of each test's own, so that no test meets another's.
+        self.socket = f"korvo-shell-test-{os.getpid()}-{self.tmp.name}"
+        config = self.tmp / "tmux.conf"
+        config.write_text("set -g remain-on-exit on\nset -g history-limit 5000\n")
+        self.tmux_base = ["tmux", "-L", self.socket, "-f", str(config)]
+        self.addCleanup(subprocess.run, self.tmux_base + ["kill-server"], capture_output=True)
+
+    def tmux(self, *args):
+        done = subprocess.run(self.tmux_base + list(args), capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, f"tmux {' '.join(args)}: {done.stderr}")
+        return done.stdout
+
+    def start(self):
+        # The exit status is printed by a wrapping sh: tmux's own record of
+        # it is not always filled in when the pane's program ends.
+        command = " ".join(shlex.quote(a) for a in [SHELL] + module_args())
+        command = "sh -c " + shlex.quote(command + '; echo "[exit status $?]"')
+        self.tmux("new-session", "-d", "-s", "korvo", "-x", "200", "-y", "60", "-c", str(self.tmp),
+                  command)
+        self.wait_for(PROMPT)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-S", "-", "-t", "korvo")
+
+    def wait_for(self, text, count=1, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            screen = self.screen()
+            if screen.count(text) >= count:
+                return screen
+            time.sleep(0.05)
+        self.fail(f"{text!r} (x{count}) never appeared on the screen:\n{self.screen()}")
+
+    def type_line(self, text, then_prompts):
+        self.tmux("send-keys", "-t", "korvo", "-l", text)
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        return self.wait_for(PROMPT, then_prompts)
+
+    def exit_status(self):
+        screen = self.wait_for("[exit status ")
+        return int(re.search(r"\[exit status (\d+)\]", screen).group(1))
+
+    def test_session(self):
+        (self.tmp / "big.korvo").write_bytes(big_script(markers=100, queries=100))
+        self.start()
+        screen = self.screen()
+        self.assertIn("korvo-shell ", screen)
+        self.assertIn(".help lists the shell's own commands", screen)
+        prompts = 1
+        for line in ["new", "NET(1,-,road,>,2)", "GETNET(1,,,,)", "HELP", "help", ".dump a b",
+                     "getActivNumber", ".help", ".read big.korvo"]:
+            prompts += 1
+            screen = self.type_line(line, prompts)
+        self.assertIn('korvo> GETNET(1,,,,)\n1\n  -,"road",>,2\nkorvo> ', screen)
+        self.assertIn("korvo> HELP\nFUNCTIONS:new\n", screen)
+        self.assertIn("korvo> help\nkorvo-shell: the module has no such command", screen)
+        self.assertIn("korvo> .dump a b\nkorvo-shell: usage: .dump [FILE]\nkorvo> getActivNumber\n1\n",
+                      screen)
+        self.assertIn("  .read FILE ", screen)
+        self.assertRegex(screen, r"big\.korvo: 201 commands in [0-9.]+ s \([0-9-]+ commands/s\)")
+        self.type_line(".quit", prompts)
+        self.assertEqual(self.exit_status(), 0)
+
+    @unittest.skipUnless(line_editing(), "korvo-shell was built without libedit")
+    def test_line_editing_and_history(self):
+        self.start()
+        self.type_line("new", 2)
+        self.type_line("getNewUnitNumber", 3)
+        self.tmux("send-keys", "-t", "korvo", "Up", "Enter")
+        screen = self.wait_for(PROMPT, 4)
+        self.assertIn("korvo> getNewUnitNumber\n1\nkorvo> getNewUnitNumber\n2\n", screen)
+        # Typed without its first letter and with a wrong last one, then
+        # mended at both ends before Enter.
+        self.tmux("send-keys", "-t", "korvo", "-l", "etActivNumbex")
+        self.tmux("send-keys", "-t", "korvo", "C-a", "g", "C-e", "BSpace", "r", "Enter")
+        screen = self.wait_for(PROMPT, 5)
+        self.assertIn("korvo> getActivNumber\n1\n", screen)
+        # Tab completes command words at the start of a line.
+        self.tmux("send-keys", "-t", "korvo", "-l", "getNewU")
+        self.tmux("send-keys", "-t", "korvo", "Tab", "Enter")
+        screen = self.wait_for(PROMPT, 6)
+        self.assertIn("korvo> getNewUnitNumber\n3\n", screen)
+
+    def test_end_of_input_leaves(self):
+        self.start()
+        self.type_line("new", 2)
+        self.tmux("send-keys", "-t", "korvo", "C-d")
+        self.assertEqual(self.exit_status(), 0)
+
+
+class ProgressTest(unittest.TestCase):
+    """A long script with standard error on a terminal: a bar, then a summary."""
+
+    def run_on_pty(self, tmp, args):
+        import pty
+        master, slave = pty.openpty()
+        process = subprocess.Popen([SHELL, *module_args(), *args], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=slave, cwd=tmp)
+        os.close(slave)
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # the terminal's other side has closed
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(master)
+        return process.wait(timeout=120), seen
+
+    def test_bar_and_summary(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pathlib.Path(tmp, "big.korvo").write_bytes(big_script())
+            status, seen = self.run_on_pty(tmp, ["big.korvo"])
+            self.assertEqual(status, 0, seen)
+            summary = re.search(rb"big\.korvo: 35001 commands in ([0-9.]+) s \(\d+ commands/s\)\r?\n",
+                                seen)
+            self.assertIsNotNone(summary, seen[-500:])
+            if float(summary.group(1)) >= 0.5:
+                self.assertRegex(seen, rb"\rbig\.korvo \[[#.]{30}\] \d+/35001 commands, \d+ commands/s")
+
+    def test_nothing_when_not_a_terminal(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pathlib.Path(tmp, "big.korvo").write_bytes(big_script(markers=10, queries=10))
+            status, out, err = run_shell(module_args() + ["big.korvo"], cwd=tmp)
+            self.assertEqual((status, err), (0, b""))
+
+
+class WayGoldenTest(GoldenTest):
+    """The golden cases that need GETWAY's answers."""
+
+    selected = staticmethod(lambda name: name in NEEDS_WAY)
+
+
+if __name__ == "__main__":
+    unittest.main()

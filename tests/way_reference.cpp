@@ -1,0 +1,96 @@
+#include "way_reference.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace korvo::testing {
+namespace {
+
+// The other end of `link` relative to its unit `unit`.
+std::int32_t otherEnd(const NetLink& link, std::int32_t unit) {
+  return link.unitNumber() == unit ? link.secondUnitNumber() : link.unitNumber();
+}
+
+std::vector<const Marker*> markersWithValue(const Graph& graph, std::string_view value) {
+  std::vector<const Marker*> found;
+  graph.findMarkers(found, -1, EndSlot::kAny, std::nullopt, EndSlot::kAny, value);
+  return found;
+}
+
+}  // namespace
+
+WaySearchResult literalFindWay(const Graph& graph, std::string_view startValue,
+                               std::string_view goalValue) {
+  WaySearchResult result;
+
+  const std::vector<const Marker*> startMarkers = markersWithValue(graph, startValue);
+  if (startMarkers.empty()) {
+    result.outcome = WayOutcome::kNoStart;
+    return result;
+  }
+  std::map<std::int32_t, std::int32_t> levels;
+  for (const Marker* marker : startMarkers) levels.emplace(marker->unitNumber(), 1);
+
+  const std::vector<const Marker*> goalMarkers = markersWithValue(graph, goalValue);
+  if (goalMarkers.empty()) {
+    result.outcome = WayOutcome::kNoGoal;
+    return result;
+  }
+  std::vector<std::int32_t> goals;
+  for (const Marker* marker : goalMarkers) goals.push_back(marker->unitNumber());
+
+  // The wave: one pass over the level map per level.
+  std::optional<std::int32_t> found;
+  std::int32_t level = 1;
+  for (;;) {
+    bool added = false;
+    for (auto entry = levels.begin(); entry != levels.end(); ++entry) {
+      if (entry->second != level) continue;
+      const std::int32_t unit = entry->first;
+      if (std::find(goals.begin(), goals.end(), unit) != goals.end()) {
+        found = unit;
+        break;
+      }
+      std::vector<const NetLink*> leaving;
+      graph.findLinks(leaving, unit, EndSlot::kNoArrow, std::nullopt, EndSlot::kArrow, -1);
+      for (const NetLink* link : leaving) {
+        // std::map keeps `entry` valid while entries are added.
+        if (levels.emplace(otherEnd(*link, unit), level + 1).second) added = true;
+      }
+    }
+    if (found || !added) break;
+    ++level;
+  }
+  if (!found) {
+    result.outcome = WayOutcome::kNoWay;
+    return result;
+  }
+
+  // The walk back: the last link in link order from one level lower decides.
+  std::int32_t unit = *found;
+  std::int32_t depth = levels.at(unit);
+  result.chain.push_back(unit);
+  while (depth != 1) {
+    std::vector<const NetLink*> entering;
+    graph.findLinks(entering, -1, EndSlot::kNoArrow, std::nullopt, EndSlot::kArrow, unit);
+    std::optional<std::int32_t> choice;
+    for (const NetLink* link : entering) {
+      const std::int32_t from = otherEnd(*link, unit);
+      auto entry = levels.find(from);
+      if (entry != levels.end() && entry->second == depth - 1) choice = from;
+    }
+    if (!choice) throw std::logic_error("literalFindWay: no link from one level lower");
+    unit = *choice;
+    --depth;
+    result.chain.push_back(unit);
+  }
+  std::reverse(result.chain.begin(), result.chain.end());
+  result.outcome = WayOutcome::kFound;
+  return result;
+}
+
+}  // namespace korvo::testing

@@ -1,0 +1,36 @@
+// Reading the lines of an interactive session: with libedit's line editing,
+// history and completion where the shell was built with it, otherwise plain
+// reading from standard input after printing the prompt.
+#ifndef KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_
+#define KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_
+
+#include <string>
+#include <vector>
+
+namespace korvo::platform {
+
+class LineEditor {
+ public:
+  // `completions`: the words offered for completion at the start of a line.
+  LineEditor(std::string prompt, std::vector<std::string> completions);
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  // Shows the prompt and reads one line, without its line end, into `*line`.
+  // Returns false at the end of input.
+  [[nodiscard]] bool readLine(std::string* line);
+
+  // Adds `line` to the history that the arrow keys walk through.
+  void remember(const std::string& line);
+
+  // "libedit" or "none": what the shell was built with.
+  static const char* editingSupport();
+
+ private:
+  std::string prompt_;
+};
+
+}  // namespace korvo::platform
+
+#endif  // KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_

@@ -1,0 +1,32 @@
+// .dot: the active graph as Graphviz DOT. Every unit that an element names is
+// a node, labelled with its number and the markers on it; every link is an
+// edge labelled with its label, with an arrowhead at each end that carries
+// an arrow, drawn in the direction it leads (first unit to second when it
+// leads nowhere). A way, when given, is drawn in
+// red: its units and, between each two of them, the link that leads from one
+// to the next (the last such link in the order of adding, the one the path
+// search's tie rule takes).
+#ifndef KORVO_TOOLS_SHELL_DOT_WRITER_H_
+#define KORVO_TOOLS_SHELL_DOT_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/graph_snapshot.h"
+#include "shell/text_codec.h"
+
+namespace korvo::shell {
+
+struct WayHighlight {
+  std::string start;  // the start and goal values, module bytes
+  std::string goal;
+  std::vector<std::int32_t> chain;  // empty: no way
+};
+
+// The DOT text, UTF-8; `way` may be null.
+std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const WayHighlight* way);
+
+}  // namespace korvo::shell
+
+#endif  // KORVO_TOOLS_SHELL_DOT_WRITER_H_

@@ -1,0 +1,71 @@
+// ModuleSession: the shell's side of the command channel. It sends one
+// command at a time through the two exports and collects the texts that
+// belong to it, judging by the command word (as the module's dispatcher
+// does) whether it answers nothing, one reply, or a query's count and lines.
+//
+// Invariant between commands: no query text is pending, since every query's
+// count and lines are read to the end; so RecvString with nothing pending
+// returns the module's current reply without changing anything.
+#ifndef KORVO_TOOLS_SHELL_MODULE_SESSION_H_
+#define KORVO_TOOLS_SHELL_MODULE_SESSION_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/module_loader.h"
+
+namespace korvo::shell {
+
+enum class AnswerKind {
+  kNone,          // new, NET, MARKER: never answer
+  kReply,         // HELP, HELP:NAME, getActivNumber, getNewUnitNumber, GETWAY
+  kLines,         // GETNET, GETMARKER: a count, then that many lines
+  kUnrecognised,  // no command word of the module: no effect
+};
+
+// What `command` answers, by the module's rules for command words.
+AnswerKind answerKindOf(std::string_view command);
+
+struct Answer {
+  AnswerKind kind = AnswerKind::kNone;
+  // False when no text belongs to the command: a kind that never answers, a
+  // query that the module could not take apart, or (when asked for) a reply
+  // that the command left unchanged.
+  bool answered = false;
+  // The texts in the order RecvString returned them: the reply, or the count
+  // and then the lines from the last element found to the first.
+  std::vector<std::string> texts;
+};
+
+class ModuleSession {
+ public:
+  // `module` must stay loaded while the session is used.
+  explicit ModuleSession(const ModuleLoader& module);
+
+  // Sends `command` and collects its answer. With `dropUnchanged`, a HELP:NAME
+  // or GETWAY command that leaves the reply as it was counts as unanswered
+  // (the shell first sets the reply to HELP's, which none of them answers).
+  // Precondition: `command` holds no zero byte.
+  Answer execute(const std::string& command, bool dropUnchanged);
+
+  // The reply to a GETWAY command, or none when it left the reply unchanged
+  // (no marker with the start or the goal value, or malformed).
+  std::optional<std::string> wayReply(const std::string& command);
+
+ private:
+  void send(const std::string& command);
+  std::string recv();
+  // Makes the current reply a text that no query count and no GETWAY or
+  // HELP:NAME answer can equal, and returns it.
+  std::string setSentinelReply();
+  Answer query(const std::string& command);
+
+  const ModuleLoader& module_;
+  std::string reply_;  // the module's reply as last returned by RecvString
+};
+
+}  // namespace korvo::shell
+
+#endif  // KORVO_TOOLS_SHELL_MODULE_SESSION_H_
