@@ -8,7 +8,11 @@
 namespace korvo::bench {
 namespace {
 
-using CsrGraph = boost::compressed_sparse_row_graph<boost::directedS>;
+// 32-bit vertex and edge indexes: the fastest build of the ones we tried
+// (the default 64-bit indexes move half as much again).
+using CsrGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
+                                                    boost::no_property, boost::no_property,
+                                                    std::uint32_t, std::uint32_t>;
 using AdjacencyGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
 
 struct GoalReached {

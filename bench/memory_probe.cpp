@@ -6,15 +6,18 @@
 //   korvo_memory_probe --module=PATH [--links=1000000] [--label-size=N] [--peers]
 //
 // --label-size pads every label to N bytes; --peers adds SQLite's and BGL's
-// figures for the same workload. One reading per process, so that no memory
-// freed by an earlier load can hide the growth of a later one.
+// figures for the same workload. One module load per process, so that no
+// memory freed by an earlier load can hide the growth of a later one.
 //
 // Prints tab-separated rows: "memory", system, links, figure, value. The
-// workload and its command texts are made before the first reading, so only
-// the module's own allocations fall between two readings. On Linux the heap
-// in use is glibc's mallinfo2 (arena and mmapped chunks); on Windows it is
-// the sum of the busy blocks of every process heap, and the process figure
-// is the private bytes.
+// links are measured in the workload's graph; the markers, too few there to
+// show through the arena's blocks, in a graph of their own that receives the
+// workload's marker commands 100 times. The workload and its command texts
+// are made before the first reading, so only the module's own allocations
+// fall between two readings. On Linux the process figure is the resident set
+// and the heap in use is glibc's mallinfo2 (arena and mmapped chunks); on
+// Windows they are the commit charge (private bytes) and the sum of the busy
+// blocks of every process heap.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

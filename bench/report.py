@@ -271,10 +271,12 @@ def aims(results, memory, sizes):
         scan, lambda v: v <= 2, "%.2fx")
     add("GETWAY far at %d: no slower than BGL CSR build + BFS" % n,
         ratio("getway_far", "bgl_csr"), lambda v: v >= 1, "%.2fx")
-    for links, want in ((10000, 100), (100000, 1000)):
-        if links in sizes:
-            add("GETWAY far at %d: >= %dx faster than the literal algorithm" % (links, want),
-                ratio("getway_far", "literal", links=links), lambda v, w=want: v >= w, "%.0fx")
+    for op in ("getway_far", "getway_near"):
+        for links, want in ((10000, 100), (100000, 1000)):
+            if links in sizes:
+                add("GETWAY %s at %d: >= %dx faster than the literal algorithm"
+                    % (op.split("_")[1], links, want),
+                    ratio(op, "literal", links=links), lambda v, w=want: v >= w, "%.0fx")
     for system, links, figure, value in memory:
         if system == "korvo" and figure.startswith("heap_bytes_per_link"):
             add("memory at %d: <= 64 bytes per link (%s)" % (links, figure), value,
@@ -308,8 +310,8 @@ def write_markdown(rows, memory, aim_rows, path, command):
                 "peer/Korvo | detail |\n|---|---:|---|---:|---:|---:|---:|---|\n")
         for r, ratio in rows:
             if r.valid():
-                f.write("| %s | %d | %s | %s | %s - %s | %s | %s | %s |\n" % (
-                    r.operation, r.links, system_name(r), fmt_ns(r.per_element(r.median())),
+                f.write("| %s | %s | %s | %s | %s - %s | %s | %s | %s |\n" % (
+                    r.operation, r.links or "-", system_name(r), fmt_ns(r.per_element(r.median())),
                     fmt_ns(r.per_element(min(r.times_ns))), fmt_ns(r.per_element(max(r.times_ns))),
                     fmt_time(r.median()), fmt_ratio(ratio), detail(r)))
             else:
@@ -378,8 +380,8 @@ def write_plot(results, script_path, png_path, command):
     g = []
     g.append('set terminal pngcairo size 1400,1700 font "DejaVu Sans,10"')
     g.append('set output "%s"' % png_path)
-    g.append('set multiplot layout 3,2 title "Korvo and its peers: ns per element against '
-             'graph size (log-log, median with min-max; %s)" font ",13"' % command)
+    g.append('set multiplot layout 3,2 title "Korvo and its peers: ns per element against the '
+             'number of links (log-log; median, bars from min to max; %s)" font ",13"' % command)
     g.append("set logscale xy")
     g.append('set format x "10^{%L}"')
     g.append('set format y "10^{%L}"')

@@ -108,40 +108,40 @@ TEST(FindWayTest, ChainOfAMillionUnits) {
 
 // A random graph, kept as data so that it can be built with its unit
 // numbers moved and shown as commands.
-struct LinkSpec {
+struct LinkPlan {
   std::int32_t first;
   bool firstArrow;
   bool secondArrow;
   std::int32_t second;
 };
 
-struct MarkerSpec {
+struct MarkerPlan {
   std::int32_t unit;
   std::string value;
 };
 
-struct GraphSpec {
-  std::vector<LinkSpec> links;
-  std::vector<MarkerSpec> markers;
+struct GraphPlan {
+  std::vector<LinkPlan> links;
+  std::vector<MarkerPlan> markers;
 };
 
 // The most units, links and start or goal markers of a random graph.
-struct SpecSize {
+struct PlanSize {
   std::uint32_t units;
   std::uint32_t links;
   std::uint32_t fewestMarkers;  // per value
   std::uint32_t mostMarkers;
 };
 
-constexpr SpecSize kSmall = {10, 25, 0, 3};
-constexpr SpecSize kLarger = {3000, 6000, 1, 3};
+constexpr PlanSize kSmall = {10, 25, 0, 3};
+constexpr PlanSize kLarger = {3000, 6000, 1, 3};
 
 // Units come from a pool: dense numbers (kept in an offset table), or
 // numbers far apart (ranked), all 0 or greater for the literal wave. Arrows
 // are any of the four, with one arrow most often; some links are self-links
 // or repeat an earlier link; start (S) and goal (T) markers share units at
 // random.
-GraphSpec randomSpec(std::mt19937& rng, const SpecSize& size) {
+GraphPlan randomPlan(std::mt19937& rng, const PlanSize& size) {
   auto below = [&rng](std::uint32_t n) { return static_cast<std::int32_t>(rng() % n); };
   const std::int32_t poolSize = 1 + below(size.units);
   const bool spread = below(3) == 0;
@@ -154,39 +154,39 @@ GraphSpec randomSpec(std::mt19937& rng, const SpecSize& size) {
     return pool[static_cast<std::size_t>(below(static_cast<std::uint32_t>(poolSize)))];
   };
 
-  GraphSpec spec;
+  GraphPlan plan;
   const std::int32_t linkCount = below(size.links + 1);
   for (std::int32_t i = 0; i < linkCount; ++i) {
-    if (!spec.links.empty() && below(6) == 0) {
-      spec.links.push_back(spec.links[static_cast<std::size_t>(
-          below(static_cast<std::uint32_t>(spec.links.size())))]);
+    if (!plan.links.empty() && below(6) == 0) {
+      plan.links.push_back(plan.links[static_cast<std::size_t>(
+          below(static_cast<std::uint32_t>(plan.links.size())))]);
       continue;
     }
-    LinkSpec link{};
+    LinkPlan link{};
     link.first = unit();
     link.second = below(8) == 0 ? link.first : unit();
     const std::int32_t arrows = below(8) < 6 ? 1 + below(2) : 3 * below(2);
     link.firstArrow = (arrows & 1) != 0;
     link.secondArrow = (arrows & 2) != 0;
-    spec.links.push_back(link);
+    plan.links.push_back(link);
   }
   for (const char* value : {"S", "T"}) {
     const std::int32_t count = static_cast<std::int32_t>(size.fewestMarkers) +
                                below(size.mostMarkers - size.fewestMarkers + 1);
-    for (std::int32_t i = 0; i < count; ++i) spec.markers.push_back({unit(), value});
+    for (std::int32_t i = 0; i < count; ++i) plan.markers.push_back({unit(), value});
   }
-  if (below(2) == 0) spec.markers.push_back({unit(), "X"});
-  std::shuffle(spec.markers.begin(), spec.markers.end(), rng);
-  return spec;
+  if (below(2) == 0) plan.markers.push_back({unit(), "X"});
+  std::shuffle(plan.markers.begin(), plan.markers.end(), rng);
+  return plan;
 }
 
-std::unique_ptr<Graph> buildGraph(const GraphSpec& spec, std::int32_t shift) {
+std::unique_ptr<Graph> buildGraph(const GraphPlan& plan, std::int32_t shift) {
   auto graph = std::make_unique<Graph>();
-  for (const LinkSpec& link : spec.links) {
+  for (const LinkPlan& link : plan.links) {
     graph->addLink(link.first + shift, link.firstArrow, "e", link.secondArrow,
                    link.second + shift);
   }
-  for (const MarkerSpec& marker : spec.markers) {
+  for (const MarkerPlan& marker : plan.markers) {
     graph->addMarker(marker.unit + shift, false, "m", false, marker.value);
   }
   return graph;
@@ -215,14 +215,14 @@ constexpr std::uint32_t kBaseSeed = 0x6b6f7276;
 // Compares findWay with the literal wave on `graphs` random graphs of at
 // most `size`, seeded kBaseSeed + `firstSeed` on; reports each mismatch with
 // its seed and the graph as commands, and stops after `maxReports`.
-void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const SpecSize& size,
+void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& size,
                           int maxReports) {
   const std::pair<const char*, const char*> queries[] = {{"S", "T"}, {"T", "S"}, {"S", "S"}};
   int mismatches = 0;
   for (int i = 0; i < graphs && mismatches < maxReports; ++i) {
     const std::uint32_t seed = kBaseSeed + firstSeed + static_cast<std::uint32_t>(i);
     std::mt19937 rng(seed);
-    auto graph = buildGraph(randomSpec(rng, size), 0);
+    auto graph = buildGraph(randomPlan(rng, size), 0);
     for (const auto& [start, goal] : queries) {
       const std::string expected = describe(testing::literalFindWay(*graph, start, goal));
       const std::string actual = describe(findWay(*graph, start, goal));
@@ -251,7 +251,7 @@ TEST(FindWayTest, NegativeUnitsMatchMovedLiteralWave) {
   struct Batch {
     std::uint32_t firstSeed;
     int graphs;
-    SpecSize size;
+    PlanSize size;
   };
   const Batch batches[] = {{0, 1000, kSmall}, {1000000, 6, kLarger}};
   const std::int32_t shifts[] = {-1000000000, -2147483647};
@@ -260,12 +260,12 @@ TEST(FindWayTest, NegativeUnitsMatchMovedLiteralWave) {
     for (int i = 0; i < batch.graphs && mismatches < 3; ++i) {
       const std::uint32_t seed = kBaseSeed + batch.firstSeed + static_cast<std::uint32_t>(i);
       std::mt19937 rng(seed);
-      const GraphSpec spec = randomSpec(rng, batch.size);
-      const WaySearchResult expected = testing::literalFindWay(*buildGraph(spec, 0), "S", "T");
+      const GraphPlan plan = randomPlan(rng, batch.size);
+      const WaySearchResult expected = testing::literalFindWay(*buildGraph(plan, 0), "S", "T");
       for (std::int32_t shift : shifts) {
         WaySearchResult moved = expected;
         for (std::int32_t& unit : moved.chain) unit += shift;
-        auto graph = buildGraph(spec, shift);
+        auto graph = buildGraph(plan, shift);
         const std::string actual = describe(findWay(*graph, "S", "T"));
         if (actual != describe(moved)) {
           ++mismatches;

@@ -118,6 +118,11 @@ class FreshModuleTest(ModuleTestCase):
         with self.assertRaises(OSError):
             korvo.Module(str(not_module))
 
+    @unittest.skipUnless(os.environ.get("KORVO_LACKS_RECV"), "no module without RecvString")
+    def test_missing_export(self):
+        with self.assertRaisesRegex(OSError, "is not a Korvo module.*RecvString"):
+            korvo.Module(os.environ["KORVO_LACKS_RECV"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -38,7 +38,7 @@ class UnitIndex {
   // `units` is then unspecified.
   static UnitIndex build(std::span<std::uint32_t> units, std::int32_t low, std::int32_t high);
 
-  // What to subtract from an element of the built vector to get its id.
+  // What to subtract from an element of `units`, after build(), to get its id.
   std::uint32_t bias() const { return sorted_.empty() ? static_cast<std::uint32_t>(base_) : 0; }
 
   // One past the largest id.

@@ -1,12 +1,13 @@
-// The search runs over working data built in one pass over the links: the
+// The search runs over working data built from one pass over the links: the
 // links that can be followed become arcs between dense unit ids (see
-// UnitIndex), grouped by tail (see LeavingArcs). The wave is a breadth-first
-// search level by level, and the walk back follows, from each unit, the last
-// arc in link order that entered it from one level lower, which the wave
-// notes as it goes. This gives exactly what the level map passes give:
-// levels are shortest distances whatever the order inside a level, ids keep
-// unit order for the smallest goal, and arc numbers keep link order for the
-// tie rule.
+// UnitIndex). The wave is a breadth-first search level by level: the first
+// level by one pass over the arcs, the others over the arcs grouped by tail
+// (see LeavingArcs), built only when a second level must be followed. The
+// walk back follows, from each unit, the last arc in link order that entered
+// it from one level lower, which the wave notes as it goes. This gives
+// exactly what the level map passes give: levels are shortest distances
+// whatever the order inside a level, ids keep unit order for the smallest
+// goal, and arc numbers keep link order for the tie rule.
 #include "queries/way_search.h"
 
 #include <algorithm>
@@ -23,8 +24,9 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// How many queued units ahead the wave asks for a unit's group bounds, and
-// for the group itself.
+// How far ahead memory is asked for: links while the arcs are collected, and
+// during the wave the group bounds and the group of a queued unit.
+constexpr std::size_t kLinksAhead = 16;
 constexpr std::uint32_t kOffsetsAhead = 32;
 constexpr std::uint32_t kArcsAhead = 16;
 
@@ -83,7 +85,11 @@ struct UnitBounds {
 std::size_t collectArcs(const Graph& graph, std::uint32_t* ends, UnitBounds* bounds) {
   std::size_t count = 0;
   UnitBounds seen = *bounds;
-  for (const auto& owned : graph.links()) {
+  const Graph::LinkList& links = graph.links();
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    // The links lie in order of adding, but behind pointers.
+    if (i + kLinksAhead < links.size()) prefetch(links[i + kLinksAhead].get());
+    const NetLink* const owned = links[i].get();
     const std::uint8_t flags = owned->endFlags();
     const std::int32_t first = owned->unitNumber();
     const std::int32_t second = owned->secondUnitNumber();
@@ -100,6 +106,113 @@ std::size_t collectArcs(const Graph& graph, std::uint32_t* ends, UnitBounds* bou
   *bounds = seen;
   return count;
 }
+
+// The wave's state, level after level. The queue holds the reached units:
+// level d is queue[levelStarts[d - 1], levelStarts[d]), and likewise for
+// `later` and laterStarts. Every arc leaving a level is followed, so the
+// walk back's choice for a unit of the next level, the last arc in link
+// order that enters it from this level, is among what the wave sees: the
+// arc that first reaches the unit (kept beside it in the queue) and the
+// later arcs into units reached earlier in the same level (kept in
+// `later`). All of this is written in order; only the two sets, one bit per
+// unit, are written at random, and they stay in cache. `fresh` holds the
+// level being filled.
+class Wave {
+ public:
+  Wave(std::uint32_t unitCount, std::size_t arcCount, const UnitSet& goals)
+      : goals_(goals),
+        reached_(unitCount),
+        fresh_(unitCount),
+        queue_(std::make_unique_for_overwrite<std::uint32_t[]>(unitCount)),
+        firstArcIn_(std::make_unique_for_overwrite<std::uint32_t[]>(unitCount)),
+        later_(std::make_unique_for_overwrite<LeavingArc[]>(arcCount)) {}
+
+  // Puts a start unit on level 1; call before the first closeLevel().
+  void addStart(std::uint32_t unit) {
+    if (reached_.contains(unit)) return;
+    reached_.insert(unit);
+    queue_[queueEnd_++] = unit;
+    noteGoal(unit);
+  }
+
+  // Ends the level being filled. False when it holds no unit: the wave has
+  // run out.
+  bool closeLevel() {
+    const std::uint32_t begin = levelStarts_.back();
+    for (std::uint32_t q = begin; q != queueEnd_; ++q) fresh_.erase(queue_[q]);
+    levelStarts_.push_back(queueEnd_);
+    laterStarts_.push_back(laterEnd_);
+    return queueEnd_ != begin;
+  }
+
+  // Follows `arc`, which leaves a unit of the current level.
+  void follow(LeavingArc arc) {
+    if (!reached_.contains(arc.head)) {
+      reached_.insert(arc.head);
+      fresh_.insert(arc.head);
+      firstArcIn_[queueEnd_] = arc.number;
+      queue_[queueEnd_++] = arc.head;
+      noteGoal(arc.head);
+    } else if (fresh_.contains(arc.head)) {
+      later_[laterEnd_++] = arc;
+    }
+  }
+
+  // The current level, the last one closed, as a range of the queue, and
+  // the end of what the queue holds so far.
+  const std::uint32_t* levelBegin() const {
+    return queue_.get() + levelStarts_[levelStarts_.size() - 2];
+  }
+  const std::uint32_t* levelEnd() const { return queue_.get() + levelStarts_.back(); }
+  const std::uint32_t* queueEnd() const { return queue_.get() + queueEnd_; }
+
+  // Only while the first level is current: whether `unit` is on it.
+  bool onFirstLevel(std::uint32_t unit) const {
+    return reached_.contains(unit) && !fresh_.contains(unit);
+  }
+
+  // The goal unit with the smallest id on the levels closed so far, or kNone.
+  std::uint32_t found() const { return found_; }
+
+  // The chain from a start unit to found(): at each unit on level d, the
+  // tail of the last arc in link order from level d - 1 into it. Arc k's
+  // tail has the id ends[2k] - bias.
+  void walkBack(std::span<const std::uint32_t> ends, std::uint32_t bias, const UnitIndex& index,
+                std::vector<std::int32_t>* chain) const {
+    const auto levelCount = static_cast<std::uint32_t>(levelStarts_.size() - 1);
+    chain->resize(levelCount);
+    std::uint32_t unit = found_;
+    for (std::uint32_t depth = levelCount; depth > 1; --depth) {
+      (*chain)[depth - 1] = index.unitAt(unit);
+      const std::uint32_t* const level = queue_.get() + levelStarts_[depth - 1];
+      const std::uint32_t* const levelEnd = queue_.get() + levelStarts_[depth];
+      const auto at = static_cast<std::size_t>(std::find(level, levelEnd, unit) - queue_.get());
+      std::uint32_t choice = firstArcIn_[at];
+      for (std::uint32_t c = laterStarts_[depth - 1]; c != laterStarts_[depth]; ++c) {
+        if (later_[c].head == unit) choice = std::max(choice, later_[c].number);
+      }
+      unit = ends[2 * std::size_t{choice}] - bias;
+    }
+    (*chain)[0] = index.unitAt(unit);
+  }
+
+ private:
+  void noteGoal(std::uint32_t unit) {
+    if (goals_.contains(unit)) found_ = std::min(found_, unit);
+  }
+
+  const UnitSet& goals_;
+  UnitSet reached_;
+  UnitSet fresh_;
+  std::unique_ptr<std::uint32_t[]> queue_;
+  std::unique_ptr<std::uint32_t[]> firstArcIn_;
+  std::unique_ptr<LeavingArc[]> later_;
+  std::uint32_t queueEnd_ = 0;
+  std::uint32_t laterEnd_ = 0;
+  std::vector<std::uint32_t> levelStarts_{0};
+  std::vector<std::uint32_t> laterStarts_{0};  // level d's: later_[[d - 1], [d])
+  std::uint32_t found_ = kNone;
+};
 
 }  // namespace
 
@@ -136,90 +249,49 @@ WaySearchResult findWay(const Graph& graph, std::string_view startValue,
   for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = endsStorage[arcEnds + i] - bias;
   const std::span<const std::uint32_t> ends(endsStorage.get(), arcEnds);
 
-  LeavingArcs leaving;
-  groupLeavingArcs(ends, bias, unitCount, &leaving);
-
   UnitSet goalSet(unitCount);
   for (std::int32_t unit : goals) {
     if (auto id = index.find(unit)) goalSet.insert(*id);
   }
 
-  // The wave, one level at a time. The queue holds the reached units level
-  // after level: level d is queue[levelStarts[d - 1], levelStarts[d]). Every
-  // arc leaving a level is looked at, so the walk back's choice for a unit
-  // of the next level, the last arc in link order that enters it from this
-  // level, is among what the wave sees: the arc that first reaches the unit
-  // (kept beside it in the queue) and the later arcs into units reached
-  // earlier in the same pass (kept in `later`, pass after pass). All of this
-  // is written in order; only the two sets, one bit per unit, are written
-  // at random, and they stay in cache. `fresh` holds the level being filled.
-  const std::size_t arcCount = arcEnds / 2;
-  UnitSet reached(unitCount);
-  UnitSet fresh(unitCount);
-  auto queue = std::make_unique_for_overwrite<std::uint32_t[]>(unitCount);
-  auto firstArcIn = std::make_unique_for_overwrite<std::uint32_t[]>(unitCount);
-  auto later = std::make_unique_for_overwrite<LeavingArc[]>(arcCount);
-  std::uint32_t queueEnd = 0;
-  std::uint32_t laterEnd = 0;
-  std::uint32_t found = kNone;
-  for (std::uint32_t unit : starts) {
-    if (reached.contains(unit)) continue;
-    reached.insert(unit);
-    queue[queueEnd++] = unit;
-    if (goalSet.contains(unit)) found = std::min(found, unit);
-  }
-  std::vector<std::uint32_t> levelStarts{0, queueEnd};
-  std::vector<std::uint32_t> laterStarts{0};  // [d - 1]: where pass d's entries begin
-  const LeavingArc* const arcs = leaving.arcs.get();
-  const std::uint32_t* const offsets = leaving.offsets.data();
-  std::uint32_t* const queued = queue.get();
-  while (found == kNone && levelStarts.back() != levelStarts[levelStarts.size() - 2]) {
-    const std::uint32_t levelEnd = levelStarts.back();
-    for (std::uint32_t q = levelStarts[levelStarts.size() - 2]; q != levelEnd; ++q) {
-      // The units' groups lie anywhere in memory: ask for them early.
-      if (q + kOffsetsAhead < queueEnd) prefetch(&offsets[queued[q + kOffsetsAhead]]);
-      if (q + kArcsAhead < queueEnd) prefetch(&arcs[offsets[queued[q + kArcsAhead]]]);
-      const std::uint32_t unit = queued[q];
-      for (std::uint32_t e = offsets[unit], stop = offsets[unit + 1]; e != stop; ++e) {
-        const LeavingArc arc = arcs[e];
-        if (!reached.contains(arc.head)) {
-          reached.insert(arc.head);
-          fresh.insert(arc.head);
-          firstArcIn[queueEnd] = arc.number;
-          queued[queueEnd++] = arc.head;
-          if (goalSet.contains(arc.head)) found = std::min(found, arc.head);
-        } else if (fresh.contains(arc.head)) {
-          later[laterEnd++] = arc;
-        }
+  Wave wave(unitCount, ends.size() / 2, goalSet);
+  for (std::uint32_t unit : starts) wave.addStart(unit);
+  bool more = wave.closeLevel();
+  // The first level is followed by one pass over all arcs: many searches
+  // end right after it, and then grouping the arcs by tail would cost more
+  // than the whole search.
+  if (wave.found() == kNone && more) {
+    for (std::size_t i = 0; i < ends.size(); i += 2) {
+      const std::uint32_t tail = ends[i] - bias;
+      if (wave.onFirstLevel(tail)) {
+        wave.follow({ends[i + 1] - bias, static_cast<std::uint32_t>(i / 2)});
       }
     }
-    for (std::uint32_t q = levelEnd; q != queueEnd; ++q) fresh.erase(queued[q]);
-    levelStarts.push_back(queueEnd);
-    laterStarts.push_back(laterEnd);
+    more = wave.closeLevel();
   }
-  if (found == kNone) {
+  if (wave.found() == kNone && more) {
+    LeavingArcs leaving;
+    groupLeavingArcs(ends, bias, unitCount, &leaving);
+    const LeavingArc* const arcs = leaving.arcs.get();
+    const std::uint32_t* const offsets = leaving.offsets.data();
+    while (wave.found() == kNone && more) {
+      const std::uint32_t* const levelEnd = wave.levelEnd();
+      for (const std::uint32_t* q = wave.levelBegin(); q != levelEnd; ++q) {
+        // The units' groups lie anywhere in memory: ask for them early.
+        if (q + kOffsetsAhead < wave.queueEnd()) prefetch(&offsets[q[kOffsetsAhead]]);
+        if (q + kArcsAhead < wave.queueEnd()) prefetch(&arcs[offsets[q[kArcsAhead]]]);
+        for (std::uint32_t e = offsets[*q], stop = offsets[*q + 1]; e != stop; ++e) {
+          wave.follow(arcs[e]);
+        }
+      }
+      more = wave.closeLevel();
+    }
+  }
+  if (wave.found() == kNone) {
     result.outcome = WayOutcome::kNoWay;
     return result;
   }
-
-  // The walk back, from the found unit on the last level to a start unit:
-  // at a unit on level d, the last of the arcs from level d - 1 into it;
-  // arc k's tail is ends[2k].
-  const auto levelCount = static_cast<std::uint32_t>(levelStarts.size() - 1);
-  result.chain.resize(levelCount);
-  std::uint32_t unit = found;
-  for (std::uint32_t depth = levelCount; depth > 1; --depth) {
-    result.chain[depth - 1] = index.unitAt(unit);
-    const std::uint32_t* const level = queued + levelStarts[depth - 1];
-    const std::uint32_t* const levelEnd = queued + levelStarts[depth];
-    const std::uint32_t* const at = std::find(level, levelEnd, unit);
-    std::uint32_t choice = firstArcIn[static_cast<std::size_t>(at - queued)];
-    for (std::uint32_t c = laterStarts[depth - 2]; c != laterStarts[depth - 1]; ++c) {
-      if (later[c].head == unit) choice = std::max(choice, later[c].number);
-    }
-    unit = ends[2 * std::size_t{choice}] - bias;
-  }
-  result.chain[0] = index.unitAt(unit);
+  wave.walkBack(ends, bias, index, &result.chain);
   result.outcome = WayOutcome::kFound;
   return result;
 }

@@ -478,7 +478,7 @@ class InteractiveTest(unittest.TestCase):
         self.assertIn(".help lists the shell's own commands", screen)
         prompts = 1
         for line in ["new", "NET(1,-,road,>,2)", "GETNET(1,,,,)", "HELP", "help", ".dump a b",
-                     "getActivNumber", ".help", ".read big.korvo"]:
+                     "getActivNumber", "GETNET(1,-)", "GETWAY(A,B)", ".help", ".read big.korvo"]:
             prompts += 1
             screen = self.type_line(line, prompts)
         self.assertIn('korvo> GETNET(1,,,,)\n1\n  -,"road",>,2\nkorvo> ', screen)
@@ -486,6 +486,9 @@ class InteractiveTest(unittest.TestCase):
         self.assertIn("korvo> help\nkorvo-shell: the module has no such command", screen)
         self.assertIn("korvo> .dump a b\nkorvo-shell: usage: .dump [FILE]\nkorvo> getActivNumber\n1\n",
                       screen)
+        self.assertIn("korvo> GETNET(1,-)\nkorvo-shell: no answer: the module could not take the "
+                      "query apart\nkorvo> GETWAY(A,B)\nkorvo-shell: no answer: the module left "
+                      "its reply as it was\n", screen)
         self.assertIn("  .read FILE ", screen)
         self.assertRegex(screen, r"big\.korvo: 201 commands in [0-9.]+ s \([0-9-]+ commands/s\)")
         self.type_line(".quit", prompts)

@@ -18,7 +18,7 @@
 namespace korvo::shell {
 namespace {
 
-TEST(AnswerKindTest, FollowsTheCommandWords) {
+TEST(ShellAnswerKindTest, FollowsTheCommandWords) {
   struct Case {
     const char* command;
     AnswerKind kind;
@@ -50,7 +50,7 @@ TEST(AnswerKindTest, FollowsTheCommandWords) {
   }
 }
 
-TEST(TextCodecTest, Cp1251IsOneToOneOnEveryByte) {
+TEST(ShellTextCodecTest, Cp1251IsOneToOneOnEveryByte) {
   TextCodec codec(Encoding::kCp1251);
   for (int byte = 1; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
@@ -65,7 +65,7 @@ TEST(TextCodecTest, Cp1251IsOneToOneOnEveryByte) {
   EXPECT_EQ(codec.toShell("\xC0\xFF\xA8\xB9\x88"), "\xD0\x90\xD1\x8F\xD0\x81\xE2\x84\x96\xE2\x82\xAC");
 }
 
-TEST(TextCodecTest, Cp1251RefusesWhatItCannotCarry) {
+TEST(ShellTextCodecTest, Cp1251RefusesWhatItCannotCarry) {
   TextCodec codec(Encoding::kCp1251);
   struct Case {
     const char* text;
@@ -90,13 +90,13 @@ TEST(TextCodecTest, Cp1251RefusesWhatItCannotCarry) {
   EXPECT_EQ(out, "\xFF\x01");
 }
 
-TEST(TextCodecTest, VisibleUtf8) {
+TEST(ShellTextCodecTest, VisibleUtf8) {
   EXPECT_EQ(visibleUtf8("plain \xD0\xB4 text"), "plain \xD0\xB4 text");
   EXPECT_EQ(visibleUtf8("a\nb\x7F"), "a\\x0Ab\\x7F");
   EXPECT_EQ(visibleUtf8("\xFF\xD0"), "\\xFF\\xD0");
 }
 
-TEST(ScriptFormatTest, SendFormCarriesEveryCommand) {
+TEST(ShellScriptFormatTest, SendFormCarriesEveryCommand) {
   const std::string commands[] = {"NET(1,-,a,-,2)", "", ".x", "#x", "a\nb", "100%", "\r", "%0A\n"};
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);
@@ -114,7 +114,7 @@ TEST(ScriptFormatTest, SendFormCarriesEveryCommand) {
   EXPECT_EQ(scriptLineFor("NET(1,-,\"100%\",-,2)"), "NET(1,-,\"100%\",-,2)");
 }
 
-TEST(ScriptFormatTest, LinesAndTheirEnds) {
+TEST(ShellScriptFormatTest, LinesAndTheirEnds) {
   const std::string text = "a\r\nb\n\nc";
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -123,7 +123,7 @@ TEST(ScriptFormatTest, LinesAndTheirEnds) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "c"}));
 }
 
-TEST(WordsTest, SplitsAndQuotes) {
+TEST(ShellWordsTest, SplitsAndQuotes) {
   struct Case {
     const char* text;
     std::vector<std::string> words;
@@ -150,7 +150,7 @@ TEST(WordsTest, SplitsAndQuotes) {
   }
 }
 
-TEST(ElementLinesTest, ReadsWhatTheQueriesWrite) {
+TEST(ShellElementLinesTest, ReadsWhatTheQueriesWrite) {
   auto link = parseLinkLine("-3,<,\"a\\\"b,\\\\\",-,2147483647");
   ASSERT_TRUE(link);
   EXPECT_EQ(link->firstUnit, -3);
@@ -172,7 +172,7 @@ TEST(ElementLinesTest, ReadsWhatTheQueriesWrite) {
   EXPECT_EQ(quoteText("a\"b\\"), "\"a\\\"b\\\\\"");
 }
 
-TEST(ElementLinesTest, LeadsFrom) {
+TEST(ShellElementLinesTest, LeadsFrom) {
   LinkRecord forward{1, false, "", true, 2};
   LinkRecord backward{2, true, "", false, 1};
   LinkRecord both{1, true, "", true, 2};
@@ -183,7 +183,7 @@ TEST(ElementLinesTest, LeadsFrom) {
   EXPECT_FALSE(leadsFrom(both, 1, 2));
 }
 
-TEST(OptionsTest, CommandLines) {
+TEST(ShellOptionsTest, CommandLines) {
   struct Case {
     std::vector<std::string> arguments;
     const char* error;  // null: succeeds

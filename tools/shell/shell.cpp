@@ -235,9 +235,15 @@ bool Shell::sendToModule(const std::string& command) {
     return false;
   }
   Answer answer = session_.execute(command, !settings_.raw);
-  if (answer.kind == AnswerKind::kUnrecognised && settings_.interactive) {
-    note("the module has no such command and ignores it (.help lists the shell's commands, "
-         "HELP asks the module)");
+  if (settings_.interactive) {
+    if (answer.kind == AnswerKind::kUnrecognised) {
+      note("the module has no such command and ignores it (.help lists the shell's commands, "
+           "HELP asks the module)");
+    } else if (answer.kind == AnswerKind::kLines && !answer.answered) {
+      note("no answer: the module could not take the query apart");
+    } else if (answer.kind == AnswerKind::kReply && !answer.answered) {
+      note("no answer: the module left its reply as it was");
+    }
   }
   printAnswer(answer);
   return true;
