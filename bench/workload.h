@@ -114,6 +114,7 @@ TextList makeChainCommands(int units);
 // why not in `*why`.
 class PathChecker {
  public:
+  // `workload` must outlive the checker.
   explicit PathChecker(const Workload& workload);
   [[nodiscard]] bool valid(const std::vector<std::int32_t>& chain, std::string_view goalValue,
                            std::string* why) const;

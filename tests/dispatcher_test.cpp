@@ -80,7 +80,7 @@ TEST(DispatcherTest, LongCommandsAreTakenWhole) {
   std::string label(1 << 20, 'q');
   session.send("NET(1,-," + label + ",-,2)");
   ASSERT_EQ(session.registry.activeGraph()->links().size(), 1u);
-  EXPECT_EQ(session.registry.activeGraph()->links()[0]->label(), label);
+  EXPECT_EQ(session.registry.activeGraph()->links()[0].label(), label);
   // The next short command still works with the buffer given back.
   session.send("NET(3,-,b,-,4)");
   EXPECT_EQ(session.registry.activeGraph()->links().size(), 2u);

@@ -30,7 +30,7 @@ std::vector<std::size_t> positions(const Graph& graph, const std::vector<const N
   std::vector<std::size_t> result;
   for (const NetLink* link : links) {
     for (std::size_t i = 0; i < graph.links().size(); ++i) {
-      if (graph.links()[i].get() == link) result.push_back(i);
+      if (&graph.links()[i] == link) result.push_back(i);
     }
   }
   return result;
@@ -85,12 +85,12 @@ TEST(FindLinksTest, AppendsAfterWhatTheListHolds) {
   graph.addLink(3, false, "b", false, 4);
   Graph other;
   other.addLink(9, false, "z", false, 9);
-  std::vector<const NetLink*> found{other.links()[0].get()};
+  std::vector<const NetLink*> found{&other.links()[0]};
   graph.findLinks(found, -1, kAny, kOpen, kAny, -1);
   ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0], other.links()[0].get());
-  EXPECT_EQ(found[1], graph.links()[0].get());
-  EXPECT_EQ(found[2], graph.links()[1].get());
+  EXPECT_EQ(found[0], &other.links()[0]);
+  EXPECT_EQ(found[1], &graph.links()[0]);
+  EXPECT_EQ(found[2], &graph.links()[1]);
 
   Graph empty;
   empty.findLinks(found, -1, kAny, kOpen, kAny, -1);

@@ -48,7 +48,7 @@ TEST(HugeCommandTest, LabelOf64MiB) {
   session.send(command);
   command = std::string();
   ASSERT_EQ(session.registry.activeGraph()->links().size(), 1u);
-  EXPECT_TRUE(isRun(session.registry.activeGraph()->links()[0]->label(), kHugeSize, 'q'));
+  EXPECT_TRUE(isRun(session.registry.activeGraph()->links()[0].label(), kHugeSize, 'q'));
 
   session.send("GETNET(1,-,,>,2)");
   EXPECT_EQ(session.recv(), "1");
@@ -84,7 +84,7 @@ TEST(HugeCommandTest, QuotedValueOf64MiBWithEscapes) {
   session.send("new");
   session.send("MARKER(1,-,m,-," + quoted + ")");
   ASSERT_EQ(session.registry.activeGraph()->markers().size(), 1u);
-  EXPECT_TRUE(session.registry.activeGraph()->markers()[0]->value() == value);
+  EXPECT_TRUE(session.registry.activeGraph()->markers()[0].value() == value);
   session.send("GETMARKER(,,,," + quoted + ")");
   EXPECT_EQ(session.recv(), "1");
   EXPECT_EQ(session.recv(), "1,-,\"m\",-");
@@ -292,9 +292,9 @@ TEST(EveryByteTest, QuotedTextsRoundTrip) {
   const Graph& graph = *session.registry.activeGraph();
   ASSERT_EQ(graph.links().size(), 1u);
   ASSERT_EQ(graph.markers().size(), 2u);
-  EXPECT_EQ(graph.links()[0]->label(), all);
-  EXPECT_EQ(graph.markers()[0]->label(), all);
-  EXPECT_EQ(graph.markers()[0]->value(), all);
+  EXPECT_EQ(graph.links()[0].label(), all);
+  EXPECT_EQ(graph.markers()[0].label(), all);
+  EXPECT_EQ(graph.markers()[0].value(), all);
 
   EXPECT_EQ(session.query("GETNET(,,,,)"), (std::vector<std::string>{"1,<," + quoted + ",>,2"}));
   EXPECT_EQ(session.query("GETNET(,," + quoted + ",,)"), (std::vector<std::string>{"1,<,>,2"}));
@@ -311,8 +311,8 @@ TEST(EveryByteTest, QuotedTextsRoundTrip) {
   const std::string before = session.graphText();
   testing::Session again;
   again.send("new");
-  for (const auto& link : graph.links()) again.send(link->textForm());
-  for (const auto& marker : graph.markers()) again.send(marker->textForm());
+  for (const NetLink& link : graph.links()) again.send(link.textForm());
+  for (const Marker& marker : graph.markers()) again.send(marker.textForm());
   EXPECT_EQ(again.graphText(), before);
 }
 
@@ -325,9 +325,9 @@ TEST(EveryByteTest, PlainTextsTakeEveryByteButTheirTerminator) {
   const Graph& graph = *session.registry.activeGraph();
   ASSERT_EQ(graph.links().size(), 1u);
   ASSERT_EQ(graph.markers().size(), 1u);  // the last marker's plain value has no ")"
-  EXPECT_EQ(graph.links()[0]->label(), label);
-  EXPECT_EQ(graph.markers()[0]->label(), label);
-  EXPECT_EQ(graph.markers()[0]->value(), value);
+  EXPECT_EQ(graph.links()[0].label(), label);
+  EXPECT_EQ(graph.markers()[0].label(), label);
+  EXPECT_EQ(graph.markers()[0].value(), value);
   EXPECT_EQ(session.query("GETNET(,," + label + ",,)"), (std::vector<std::string>{"1,-,>,2"}));
   EXPECT_EQ(session.query("GETMARKER(,," + label + ",," + value + ")"),
             (std::vector<std::string>{"1,-,-"}));
@@ -348,14 +348,14 @@ TEST(EveryByteTest, EachByteAloneAsLabelValueAndEnd) {
     const Graph& graph = *session.registry.activeGraph();
     ASSERT_EQ(graph.links().size(), 1u);
     ASSERT_EQ(graph.markers().size(), 1u);
-    EXPECT_EQ(graph.links()[0]->label(), byte);
-    EXPECT_EQ(graph.markers()[0]->value(), byte);
+    EXPECT_EQ(graph.links()[0].label(), byte);
+    EXPECT_EQ(graph.markers()[0].value(), byte);
     if (b != ',') {
       // As an end character: only "<" and ">" mark an arrow.
       session.send("NET(3," + byte + ",x," + byte + ",4)");
       ASSERT_EQ(graph.links().size(), 2u);
       const bool arrow = b == '<' || b == '>';
-      EXPECT_EQ(graph.links()[1]->endFlags(), arrow ? 3 : 0);
+      EXPECT_EQ(graph.links()[1].endFlags(), arrow ? 3 : 0);
     }
   }
 }

@@ -54,7 +54,7 @@ TEST(TextFormTest, EndFlagsFromTheTwoArrows) {
   for (const auto& c : cases) {
     Graph graph;
     graph.addLink(1, c.first, "l", c.second, 2);
-    EXPECT_EQ(graph.links().back()->endFlags(), c.flags);
+    EXPECT_EQ(graph.links().back().endFlags(), c.flags);
   }
 }
 
@@ -67,11 +67,11 @@ TEST(TextFormTest, EveryTextSurvivesTheRoundTripAsACommand) {
   Graph source;
   source.addLink(-4, true, all, false, 2147483647);
   source.addMarker(0, false, all, true, all);
-  session.send(source.links()[0]->textForm());
-  session.send(source.markers()[0]->textForm());
+  session.send(source.links()[0].textForm());
+  session.send(source.markers()[0].textForm());
   EXPECT_EQ(session.graphText(), testing::renderGraph(source));
-  EXPECT_EQ(session.registry.activeGraph()->links()[0]->label(), all);
-  EXPECT_EQ(session.registry.activeGraph()->markers()[0]->value(), all);
+  EXPECT_EQ(session.registry.activeGraph()->links()[0].label(), all);
+  EXPECT_EQ(session.registry.activeGraph()->markers()[0].value(), all);
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST(GraphTest, LongTextsGetBlocksOfTheirOwn) {
   graph.addLink(1, false, "a", false, 2);
   graph.addLink(1, false, big, false, 2);
   graph.addLink(1, false, "b", false, 2);
-  EXPECT_EQ(graph.links()[1]->label(), big);
-  EXPECT_EQ(graph.links()[2]->label(), "b");
+  EXPECT_EQ(graph.links()[1].label(), big);
+  EXPECT_EQ(graph.links()[2].label(), "b");
 }
 
 }  // namespace

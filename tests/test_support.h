@@ -17,8 +17,8 @@ namespace korvo::testing {
 // Every element's text form, links then markers, one per line.
 inline std::string renderGraph(const Graph& graph) {
   std::string text;
-  for (const auto& link : graph.links()) text += link->textForm() + "\n";
-  for (const auto& marker : graph.markers()) text += marker->textForm() + "\n";
+  for (const NetLink& link : graph.links()) text += link.textForm() + "\n";
+  for (const Marker& marker : graph.markers()) text += marker.textForm() + "\n";
   return text;
 }
 

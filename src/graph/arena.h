@@ -1,9 +1,8 @@
-// Arena: the bump allocator that holds one graph's elements and texts.
+// Arena: the bump allocator that holds one graph's texts.
 //
 // A graph only grows and frees everything at once when it is destroyed, so
-// its elements need no per-object heap block. The arena hands out memory in
-// blocks that it owns and releases them all in its destructor. Objects placed
-// in it must be destroyed by their owner (see ArenaPtr) before the arena goes.
+// its labels and values need no heap block of their own. The arena hands out
+// memory in blocks that it owns and releases them all in its destructor.
 #ifndef KORVO_GRAPH_ARENA_H_
 #define KORVO_GRAPH_ARENA_H_
 
@@ -11,7 +10,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace korvo {
@@ -31,13 +29,6 @@ class Arena {
   // the arena's life. Throws std::bad_alloc.
   std::string_view copyText(std::string_view text);
 
-  // Constructs a T in the arena. The caller owns the object (not its memory).
-  template <typename T, typename... Args>
-  T* create(Args&&... args) {
-    void* place = allocate(sizeof(T), alignof(T));
-    return ::new (place) T(std::forward<Args>(args)...);
-  }
-
   // Bytes taken from the heap so far, for memory accounting.
   std::size_t bytesReserved() const { return bytesReserved_; }
 
@@ -53,17 +44,6 @@ class Arena {
   static constexpr std::size_t kFirstBlockSize = 1024;
   static constexpr std::size_t kMaxBlockSize = std::size_t{1} << 20;
 };
-
-// Destroys an arena object without freeing its memory, which the arena owns.
-struct ArenaDeleter {
-  template <typename T>
-  void operator()(T* object) const noexcept {
-    object->~T();
-  }
-};
-
-template <typename T>
-using ArenaPtr = std::unique_ptr<T, ArenaDeleter>;
 
 }  // namespace korvo
 

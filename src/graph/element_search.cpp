@@ -58,19 +58,56 @@ std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t seco
   return Orientation::kStored;
 }
 
+namespace {
+
+// The link search with the pattern's unit slots fixed at compile time, so
+// that the loop over the keys carries no test of which slots are given.
+template <bool kFirstGiven, bool kSecondGiven>
+void scanLinks(const std::vector<LinkKey>& keys, const Graph::LinkList& links,
+               std::vector<const NetLink*>& result, std::int32_t firstUnit, const EndTest& ends,
+               const std::optional<std::string_view>& label, std::int32_t secondUnit) {
+  const LinkKey* const key = keys.data();
+  const std::size_t count = keys.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t first = key[i].unitNumber;
+    const std::int32_t second = key[i].secondUnitNumber;
+    bool reversed;
+    if constexpr (kFirstGiven && kSecondGiven) {
+      reversed = first == secondUnit && second == firstUnit;
+      if (!reversed && !(first == firstUnit && second == secondUnit)) continue;
+    } else if constexpr (kFirstGiven) {
+      reversed = second == firstUnit;
+      if (!reversed && first != firstUnit) continue;
+    } else if constexpr (kSecondGiven) {
+      reversed = first == secondUnit;
+      if (!reversed && second != secondUnit) continue;
+    } else {
+      reversed = false;
+    }
+    const std::uint8_t flags = reversed ? swapEnds(key[i].endFlags) : key[i].endFlags;
+    if (!ends.fits(flags)) continue;
+    const NetLink& link = links[i];
+    if (!textFits(label, link.label())) continue;
+    result.push_back(&link);
+  }
+}
+
+}  // namespace
+
 void Graph::findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit,
                       EndSlot firstEnd, std::optional<std::string_view> label, EndSlot secondEnd,
                       std::int32_t secondUnit) const {
   const EndTest ends(firstEnd, secondEnd);
-  for (const auto& owned : links_) {
-    const NetLink& link = *owned;
-    auto orientation =
-        linkOrientation(link.unitNumber(), link.secondUnitNumber(), firstUnit, secondUnit);
-    if (!orientation) continue;
-    std::uint8_t flags = link.endFlags();
-    if (*orientation == Orientation::kReversed) flags = swapEnds(flags);
-    if (!ends.fits(flags) || !textFits(label, link.label())) continue;
-    result.push_back(&link);
+  const bool firstGiven = firstUnit >= 0;
+  const bool secondGiven = secondUnit >= 0;
+  if (firstGiven && secondGiven) {
+    scanLinks<true, true>(linkKeys_, links_, result, firstUnit, ends, label, secondUnit);
+  } else if (firstGiven) {
+    scanLinks<true, false>(linkKeys_, links_, result, firstUnit, ends, label, secondUnit);
+  } else if (secondGiven) {
+    scanLinks<false, true>(linkKeys_, links_, result, firstUnit, ends, label, secondUnit);
+  } else {
+    scanLinks<false, false>(linkKeys_, links_, result, firstUnit, ends, label, secondUnit);
   }
 }
 
@@ -79,8 +116,7 @@ void Graph::findMarkers(std::vector<const Marker*>& result, std::int32_t unit, E
                         std::optional<std::string_view> value) const {
   const EndTest ends(firstEnd, secondEnd);
   const bool unitGiven = unit >= 0;
-  for (const auto& owned : markers_) {
-    const Marker& marker = *owned;
+  for (const Marker& marker : markers_) {
     if (unitGiven && marker.unitNumber() != unit) continue;
     if (!ends.fits(marker.endFlags())) continue;
     if (!textFits(label, marker.label()) || !textFits(value, marker.value())) continue;

@@ -8,10 +8,9 @@ namespace {
 
 // Makes room for one more entry without relying on push_back to grow, so that
 // the element is created only once its slot is certain.
-template <typename List>
-void reserveOneMore(List& list) {
-  if (list.size() < list.capacity()) return;
-  list.reserve(list.capacity() < 16 ? 16 : list.capacity() * 2);
+void reserveOneMoreKey(std::vector<LinkKey>& keys) {
+  if (keys.size() < keys.capacity()) return;
+  keys.reserve(keys.capacity() < 16 ? 16 : keys.capacity() * 2);
 }
 
 void checkTextSize(std::string_view text) {
@@ -20,18 +19,17 @@ void checkTextSize(std::string_view text) {
 
 }  // namespace
 
-Graph::~Graph() {
-  links_.clear();
-  markers_.clear();
-}
+Graph::~Graph() = default;
 
 void Graph::addLink(std::int32_t unitNumber, bool firstArrow, std::string_view label,
                     bool secondArrow, std::int32_t secondUnitNumber) {
   checkTextSize(label);
-  reserveOneMore(links_);
-  std::string_view storedLabel = arena_.copyText(label);
-  links_.emplace_back(
-      arena_.create<NetLink>(unitNumber, firstArrow, storedLabel, secondArrow, secondUnitNumber));
+  reserveOneMoreKey(linkKeys_);
+  links_.reserveOneMore();
+  std::string_view storedLabel = texts_.copyText(label);
+  const NetLink& link =
+      links_.emplaceBack(unitNumber, firstArrow, storedLabel, secondArrow, secondUnitNumber);
+  linkKeys_.push_back({unitNumber, secondUnitNumber, link.endFlags()});
   raiseUnitCounter(unitNumber);
   raiseUnitCounter(secondUnitNumber);
 }
@@ -40,11 +38,10 @@ void Graph::addMarker(std::int32_t unitNumber, bool firstArrow, std::string_view
                       bool secondArrow, std::string_view value) {
   checkTextSize(label);
   checkTextSize(value);
-  reserveOneMore(markers_);
-  std::string_view storedLabel = arena_.copyText(label);
-  std::string_view storedValue = arena_.copyText(value);
-  markers_.emplace_back(
-      arena_.create<Marker>(unitNumber, firstArrow, storedLabel, secondArrow, storedValue));
+  markers_.reserveOneMore();
+  std::string_view storedLabel = texts_.copyText(label);
+  std::string_view storedValue = texts_.copyText(value);
+  markers_.emplaceBack(unitNumber, firstArrow, storedLabel, secondArrow, storedValue);
   raiseUnitCounter(unitNumber);
 }
 

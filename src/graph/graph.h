@@ -2,10 +2,12 @@
 // the next free unit number.
 //
 // Invariants: the lists only grow at their ends, so a position is the order
-// of adding (which decides result order and path-search ties); every element
-// and every text it names live in the graph's arena and are destroyed with
-// the graph; nextUnitNumber() is greater than every unit number 0 or above
-// that an element names or that takeNewUnitNumber() handed out.
+// of adding (which decides result order and path-search ties); linkKeys()[i]
+// holds the units and end flags of links()[i], so that scans over links read
+// 12 bytes a link; every text an element names lives in the graph's arena
+// and is released with the graph; nextUnitNumber() is greater than every
+// unit number 0 or above that an element names or that takeNewUnitNumber()
+// handed out.
 #ifndef KORVO_GRAPH_GRAPH_H_
 #define KORVO_GRAPH_GRAPH_H_
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "graph/arena.h"
+#include "graph/element_list.h"
 #include "graph/marker.h"
 #include "graph/net_link.h"
 
@@ -34,10 +37,17 @@ enum class Orientation : std::uint8_t { kStored, kReversed };
 std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t second,
                                            std::int32_t firstSlot, std::int32_t secondSlot);
 
+// What a scan over links needs of each link, kept densely in link order.
+struct LinkKey {
+  std::int32_t unitNumber;
+  std::int32_t secondUnitNumber;
+  std::uint8_t endFlags;
+};
+
 class Graph {
  public:
-  using LinkList = std::vector<ArenaPtr<NetLink>>;
-  using MarkerList = std::vector<ArenaPtr<Marker>>;
+  using LinkList = ElementList<NetLink>;
+  using MarkerList = ElementList<Marker>;
 
   Graph() = default;
   Graph(const Graph&) = delete;
@@ -54,6 +64,7 @@ class Graph {
 
   const LinkList& links() const { return links_; }
   const MarkerList& markers() const { return markers_; }
+  const std::vector<LinkKey>& linkKeys() const { return linkKeys_; }
 
   // Hands out the next free unit number and advances the counter, or returns
   // none once the counter has passed the largest 32-bit number (an element
@@ -76,17 +87,18 @@ class Graph {
                    std::optional<std::string_view> label, EndSlot secondEnd,
                    std::optional<std::string_view> value) const;
 
-  // Heap bytes that hold the elements and their texts, for memory accounting.
-  std::size_t elementBytes() const { return arena_.bytesReserved(); }
+  // Heap bytes that hold the elements' texts, for memory accounting.
+  std::size_t textBytes() const { return texts_.bytesReserved(); }
 
  private:
   void raiseUnitCounter(std::int32_t unitNumber) {
     if (unitNumber >= nextUnitNumber_) nextUnitNumber_ = std::int64_t{unitNumber} + 1;
   }
 
-  Arena arena_;  // declared first: it must outlive the lists' elements
+  Arena texts_;  // declared first: the elements' texts must outlive them
   std::int64_t nextUnitNumber_ = 1;
   LinkList links_;
+  std::vector<LinkKey> linkKeys_;
   MarkerList markers_;
 };
 

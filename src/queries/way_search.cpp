@@ -24,9 +24,8 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// How far ahead memory is asked for: links while the arcs are collected, and
-// during the wave the group bounds and the group of a queued unit.
-constexpr std::size_t kLinksAhead = 16;
+// How far ahead memory is asked for during the wave: the group bounds and
+// the group of a queued unit.
 constexpr std::uint32_t kOffsetsAhead = 32;
 constexpr std::uint32_t kArcsAhead = 16;
 
@@ -58,10 +57,10 @@ class UnitSet {
 void collectMarkerUnits(const Graph& graph, std::string_view startValue,
                         std::string_view goalValue, std::vector<std::uint32_t>* starts,
                         std::vector<std::int32_t>* goals) {
-  for (const auto& owned : graph.markers()) {
-    const std::string_view value = owned->value();
-    if (value == startValue) starts->push_back(static_cast<std::uint32_t>(owned->unitNumber()));
-    if (value == goalValue) goals->push_back(owned->unitNumber());
+  for (const Marker& marker : graph.markers()) {
+    const std::string_view value = marker.value();
+    if (value == startValue) starts->push_back(static_cast<std::uint32_t>(marker.unitNumber()));
+    if (value == goalValue) goals->push_back(marker.unitNumber());
   }
 }
 
@@ -85,14 +84,10 @@ struct UnitBounds {
 std::size_t collectArcs(const Graph& graph, std::uint32_t* ends, UnitBounds* bounds) {
   std::size_t count = 0;
   UnitBounds seen = *bounds;
-  const Graph::LinkList& links = graph.links();
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    // The links lie in order of adding, but behind pointers.
-    if (i + kLinksAhead < links.size()) prefetch(links[i + kLinksAhead].get());
-    const NetLink* const owned = links[i].get();
-    const std::uint8_t flags = owned->endFlags();
-    const std::int32_t first = owned->unitNumber();
-    const std::int32_t second = owned->secondUnitNumber();
+  for (const LinkKey& key : graph.linkKeys()) {
+    const std::uint8_t flags = key.endFlags;
+    const std::int32_t first = key.unitNumber;
+    const std::int32_t second = key.secondUnitNumber;
     const bool backwards = flags == kFirstArrow;
     const bool leads = (backwards || flags == kSecondArrow) && first != second;
     ends[count] = static_cast<std::uint32_t>(backwards ? second : first);
