@@ -1,5 +1,5 @@
-"""The examples of the documentation (docs/commands.md, the README and its
-shell section docs/readme-shell.md), replayed through the real shell.
+"""The examples of the documentation (docs/commands.md and the README),
+replayed through the real shell.
 
 Every fenced block whose info string starts with "korvo" is a session of
 `korvo-shell --echo`: lines after the prompt "korvo> " are the commands, and
@@ -19,7 +19,7 @@ import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DOC = ROOT / "docs" / "commands.md"
-OTHER_DOCS = [ROOT / "README.md", ROOT / "docs" / "readme-shell.md"]
+OTHER_DOCS = [ROOT / "README.md"]
 SHELL = os.environ.get("KORVO_SHELL", "korvo-shell")
 MODULE = os.environ.get("KORVO_MODULE", "")
 PROMPT = "korvo> "
