@@ -417,6 +417,13 @@ def line_editing():
     return b"line editing: libedit" in out
 
 
+def tracing_works():
+    """strace is there and may trace (a container may forbid ptrace)."""
+    if shutil.which("strace") is None:
+        return False
+    return subprocess.run(["strace", "-o", os.devnull, "true"], capture_output=True).returncode == 0
+
+
 # The prompt as tmux shows it: a captured screen drops trailing blanks.
 PROMPT = "korvo>"
 
@@ -431,22 +438,42 @@ class InteractiveTest(unittest.TestCase):
         # A server of each test's own, so that no test meets another's.
         self.socket = f"korvo-shell-test-{os.getpid()}-{self.tmp.name}"
         config = self.tmp / "tmux.conf"
-        config.write_text("set -g remain-on-exit on\nset -g history-limit 5000\n")
+        # TERM pinned to a terminal description that every Debian machine
+        # has, whatever the outer TERM (CI has none) or tmux's own default.
+        config.write_text("set -g remain-on-exit on\nset -g history-limit 5000\n"
+                          "set -g default-terminal screen\n")
         self.tmux_base = ["tmux", "-L", self.socket, "-f", str(config)]
-        self.addCleanup(subprocess.run, self.tmux_base + ["kill-server"], capture_output=True)
+        self.addCleanup(self.stop_server)
+
+    def stop_server(self):
+        # kill-server leaves the socket file behind: taken away too, so that
+        # runs do not pile them up in the shared socket folder.
+        where = subprocess.run(self.tmux_base + ["display-message", "-p", "-t", "korvo",
+                                                 "#{socket_path}"], capture_output=True, text=True)
+        subprocess.run(self.tmux_base + ["kill-server"], capture_output=True)
+        if where.returncode == 0 and where.stdout.strip():
+            pathlib.Path(where.stdout.strip()).unlink(missing_ok=True)
 
     def tmux(self, *args):
         done = subprocess.run(self.tmux_base + list(args), capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, f"tmux {' '.join(args)}: {done.stderr}")
         return done.stdout
 
-    def start(self):
+    def new_session(self, command):
+        """Runs the sh command line `command` in the pane."""
+        self.tmux("new-session", "-d", "-s", "korvo", "-x", "200", "-y", "60", "-c", str(self.tmp),
+                  "sh -c " + shlex.quote(command))
+
+    @staticmethod
+    def shell_command(wrapper=()):
+        """The shell's command line, behind `wrapper` (a command that runs it)."""
+        return " ".join(shlex.quote(a) for a in [*wrapper, SHELL] + module_args())
+
+    def start(self, wrapper=()):
+        """Starts the shell in the pane and waits for its first prompt."""
         # The exit status is printed by a wrapping sh: tmux's own record of
         # it is not always filled in when the pane's program ends.
-        command = " ".join(shlex.quote(a) for a in [SHELL] + module_args())
-        command = "sh -c " + shlex.quote(command + '; echo "[exit status $?]"')
-        self.tmux("new-session", "-d", "-s", "korvo", "-x", "200", "-y", "60", "-c", str(self.tmp),
-                  command)
+        self.new_session(self.shell_command(wrapper) + '; echo "[exit status $?]"')
         self.wait_for(PROMPT)
 
     def screen(self):
@@ -466,9 +493,20 @@ class InteractiveTest(unittest.TestCase):
         self.tmux("send-keys", "-t", "korvo", "Enter")
         return self.wait_for(PROMPT, then_prompts)
 
-    def exit_status(self):
-        screen = self.wait_for("[exit status ")
-        return int(re.search(r"\[exit status (\d+)\]", screen).group(1))
+    def wait_for_match(self, pattern, timeout=20):
+        """The first match of `pattern` once the screen has one."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = re.search(pattern, self.screen())
+            if found:
+                return found
+            time.sleep(0.05)
+        self.fail(f"{pattern!r} never matched the screen:\n{self.screen()}")
+
+    def exit_status(self, timeout=20):
+        # The whole line, digits and bracket: a screen caught halfway through
+        # it would otherwise give a cut-off number.
+        return int(self.wait_for_match(r"\[exit status (\d+)\]", timeout).group(1))
 
     def test_session(self):
         (self.tmp / "big.korvo").write_bytes(big_script(markers=100, queries=100))
@@ -513,6 +551,46 @@ class InteractiveTest(unittest.TestCase):
         self.tmux("send-keys", "-t", "korvo", "Tab", "Enter")
         screen = self.wait_for(PROMPT, 6)
         self.assertIn("korvo> getNewUnitNumber\n3\n", screen)
+
+    @unittest.skipUnless(line_editing(), "korvo-shell was built without libedit")
+    @unittest.skipUnless(tracing_works(), "strace is missing or may not trace here")
+    def test_keys_sent_as_the_prompt_shows(self):
+        # Every ioctl held up by a tenth of a second, so that the shell's
+        # terminal mode changes lag far behind its output. Keys sent as soon
+        # as the prompt shows must still meet the line editor, not the
+        # kernel's line discipline (which would echo them a second time,
+        # show Up as ^[[A, and take BackSpace and Ctrl-D for itself).
+        # LeakSanitizer cannot work under a tracer; the other tests check
+        # for leaks.
+        asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        self.start(wrapper=["env", f"ASAN_OPTIONS={asan_options}", "strace", "-f", "-o", os.devnull,
+                            "-e", "trace=ioctl", "-e", "inject=ioctl:delay_enter=100000"])
+        self.type_line("new", 2)
+        self.type_line("getNewUnitNumber", 3)
+        self.tmux("send-keys", "-t", "korvo", "Up", "Enter")
+        self.wait_for(PROMPT, 4)
+        self.tmux("send-keys", "-t", "korvo", "-l", "getActivNumbex")
+        self.tmux("send-keys", "-t", "korvo", "BSpace", "r", "Enter")
+        screen = self.wait_for(PROMPT, 5)
+        self.assertIn("korvo> new\nkorvo> getNewUnitNumber\n1\nkorvo> getNewUnitNumber\n2\n"
+                      "korvo> getActivNumber\n1\nkorvo>", screen)
+        self.tmux("send-keys", "-t", "korvo", "C-d")
+        self.assertEqual(self.exit_status(timeout=60), 0)
+
+    def test_output_to_a_pipe_leaves_the_terminal_as_it_was(self):
+        # Standard output not a terminal: libedit does not edit, the kernel
+        # echoes the typed lines, and the terminal keeps its modes after the
+        # run. The echo and the shell's output may come in either order.
+        self.new_session(self.shell_command() + ' | cat; echo "[modes $(stty -a)]"')
+        for keys in (["-l", "new"], ["Enter"], ["-l", "getNewUnitNumber"], ["Enter"], ["C-d"]):
+            self.tmux("send-keys", "-t", "korvo", *keys)
+        found = self.wait_for_match(r"\[modes ([^\]]*)\]")
+        screen = found.string
+        self.assertIn("getNewUnitNumber", screen)
+        self.assertIn("\n1\n", screen)
+        modes = found.group(1).split()
+        for mode in ("icanon", "echo", "isig", "opost"):
+            self.assertIn(mode, modes, screen)
 
     def test_end_of_input_leaves(self):
         self.start()

@@ -7,6 +7,7 @@
 
 #if defined(KORVO_HAVE_LIBEDIT)
 #include <editline/readline.h>
+#include <unistd.h>
 
 #include <clocale>
 #endif
@@ -38,6 +39,22 @@ char** complete(const char* text, int start, int /*end*/) {
   return start == 0 ? rl_completion_matches(text, nextCompletion) : nullptr;
 }
 
+// libedit shows the prompt first and only then puts the terminal into its
+// editing mode (and leaves that mode again after each line). Keys that come
+// in between, from someone who types at the prompt at once or a program
+// that waits for it, would meet the kernel's line discipline instead: echoed
+// a second time, an arrow key shown as ^[[A, BackSpace and Ctrl-D taken by
+// the kernel. readline() calls this hook after saving the terminal's modes
+// (which it restores on return) and before it draws the prompt. With either
+// stream not a terminal libedit does not edit and has no modes to enter.
+int enterEditingMode() {
+  if (rl_instream != nullptr && rl_outstream != nullptr && isatty(fileno(rl_instream)) != 0 &&
+      isatty(fileno(rl_outstream)) != 0) {
+    rl_prep_terminal(0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 LineEditor::LineEditor(std::string prompt, std::vector<std::string> completions)
@@ -46,6 +63,7 @@ LineEditor::LineEditor(std::string prompt, std::vector<std::string> completions)
   gCompletions = std::move(completions);
   rl_readline_name = "korvo";
   rl_attempted_completion_function = complete;
+  rl_pre_input_hook = enterEditingMode;
   using_history();
 }
 
