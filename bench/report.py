@@ -136,14 +136,19 @@ def read_memory(path):
     return rows
 
 
+def fmt_figure(value):
+    """Three significant figures at most, two decimals at least below 10."""
+    if value >= 100:
+        return "%.0f" % value
+    if value >= 10:
+        return "%.1f" % value
+    return "%.2f" % value
+
+
 def fmt_ns(ns):
     if ns is None or (isinstance(ns, float) and math.isnan(ns)):
         return "-"
-    if ns >= 100:
-        return "%.0f" % ns
-    if ns >= 10:
-        return "%.1f" % ns
-    return "%.2f" % ns
+    return fmt_figure(ns)
 
 
 def fmt_time(ns):
@@ -154,13 +159,7 @@ def fmt_time(ns):
 
 
 def fmt_ratio(ratio):
-    if ratio is None:
-        return ""
-    if ratio >= 100:
-        return "%.0fx" % ratio
-    if ratio >= 10:
-        return "%.1fx" % ratio
-    return "%.2fx" % ratio
+    return "" if ratio is None else fmt_figure(ratio) + "x"
 
 
 def system_name(result):

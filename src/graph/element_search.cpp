@@ -34,34 +34,28 @@ bool textFits(const std::optional<std::string_view>& slot, std::string_view text
   return !slot || *slot == text;
 }
 
-}  // namespace
-
-std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t second,
-                                           std::int32_t firstSlot, std::int32_t secondSlot) {
-  const bool firstGiven = firstSlot >= 0;
-  const bool secondGiven = secondSlot >= 0;
-  if (firstGiven && secondGiven) {
+// The orientation rule with the pattern's given unit slots fixed at compile
+// time, so that a scan's loop carries no test of which slots are given.
+template <bool kFirstGiven, bool kSecondGiven>
+std::optional<Orientation> orientationFor(std::int32_t first, std::int32_t second,
+                                          std::int32_t firstSlot, std::int32_t secondSlot) {
+  if constexpr (kFirstGiven && kSecondGiven) {
     if (first == secondSlot && second == firstSlot) return Orientation::kReversed;
     if (first == firstSlot && second == secondSlot) return Orientation::kStored;
     return std::nullopt;
-  }
-  if (firstGiven) {
+  } else if constexpr (kFirstGiven) {
     if (second == firstSlot) return Orientation::kReversed;
     if (first == firstSlot) return Orientation::kStored;
     return std::nullopt;
-  }
-  if (secondGiven) {
+  } else if constexpr (kSecondGiven) {
     if (first == secondSlot) return Orientation::kReversed;
     if (second == secondSlot) return Orientation::kStored;
     return std::nullopt;
+  } else {
+    return Orientation::kStored;
   }
-  return Orientation::kStored;
 }
 
-namespace {
-
-// The link search with the pattern's unit slots fixed at compile time, so
-// that the loop over the keys carries no test of which slots are given.
 template <bool kFirstGiven, bool kSecondGiven>
 void scanLinks(const std::vector<LinkKey>& keys, const Graph::LinkList& links,
                std::vector<const NetLink*>& result, std::int32_t firstUnit, const EndTest& ends,
@@ -69,22 +63,11 @@ void scanLinks(const std::vector<LinkKey>& keys, const Graph::LinkList& links,
   const LinkKey* const key = keys.data();
   const std::size_t count = keys.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t first = key[i].unitNumber;
-    const std::int32_t second = key[i].secondUnitNumber;
-    bool reversed;
-    if constexpr (kFirstGiven && kSecondGiven) {
-      reversed = first == secondUnit && second == firstUnit;
-      if (!reversed && !(first == firstUnit && second == secondUnit)) continue;
-    } else if constexpr (kFirstGiven) {
-      reversed = second == firstUnit;
-      if (!reversed && first != firstUnit) continue;
-    } else if constexpr (kSecondGiven) {
-      reversed = first == secondUnit;
-      if (!reversed && second != secondUnit) continue;
-    } else {
-      reversed = false;
-    }
-    const std::uint8_t flags = reversed ? swapEnds(key[i].endFlags) : key[i].endFlags;
+    const auto orientation = orientationFor<kFirstGiven, kSecondGiven>(
+        key[i].unitNumber, key[i].secondUnitNumber, firstUnit, secondUnit);
+    if (!orientation) continue;
+    const std::uint8_t flags =
+        *orientation == Orientation::kReversed ? swapEnds(key[i].endFlags) : key[i].endFlags;
     if (!ends.fits(flags)) continue;
     const NetLink& link = links[i];
     if (!textFits(label, link.label())) continue;
@@ -94,8 +77,19 @@ void scanLinks(const std::vector<LinkKey>& keys, const Graph::LinkList& links,
 
 }  // namespace
 
-void Graph::findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit,
-                      EndSlot firstEnd, std::optional<std::string_view> label, EndSlot secondEnd,
+std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t second,
+                                           std::int32_t firstSlot, std::int32_t secondSlot) {
+  const bool firstGiven = firstSlot >= 0;
+  const bool secondGiven = secondSlot >= 0;
+  if (firstGiven && secondGiven)
+    return orientationFor<true, true>(first, second, firstSlot, secondSlot);
+  if (firstGiven) return orientationFor<true, false>(first, second, firstSlot, secondSlot);
+  if (secondGiven) return orientationFor<false, true>(first, second, firstSlot, secondSlot);
+  return orientationFor<false, false>(first, second, firstSlot, secondSlot);
+}
+
+void Graph::findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit, EndSlot firstEnd,
+                      std::optional<std::string_view> label, EndSlot secondEnd,
                       std::int32_t secondUnit) const {
   const EndTest ends(firstEnd, secondEnd);
   const bool firstGiven = firstUnit >= 0;
