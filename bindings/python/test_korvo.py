@@ -348,7 +348,7 @@ class NetworkxTest(ModuleTestCase):
         followed = networkx.subgraph_view(g, filter_edge=lambda u, v, k: g.edges[u, v, k]["leads"])
         self.assertEqual(networkx.shortest_path(followed, 1, 5), self.k.way("S", "T"))
         self.assertTrue(g.has_edge(1, 4))  # no arrow: kept, but not followed
-        self.assertFalse(followed.has_edge(1, 4))
+        self.assertEqual(sorted(followed.edges()), [(1, 2), (2, 3), (3, 4), (3, 5)])
         self.assertFalse(networkx.has_path(followed, 4, 1))
 
 
