@@ -2,9 +2,11 @@
 # snippets (C, CMake, pkg-config, Python, C#), the release archive unpacked
 # elsewhere, the C# binding under Mono and the Python binding's networkx
 # part. Included from the top-level CMakeLists.txt for native Linux builds;
-# they need the build machine's Python, compilers and Mono.
+# they need the build machine's Python, compilers and Mono. Sanitized trees
+# leave them out: their hosts (plain cc, venv Pythons, Mono) are not
+# instrumented, and what they check is packaging, not memory safety.
 find_package(Python3 COMPONENTS Interpreter)
-if(WIN32 OR CMAKE_CROSSCOMPILING OR NOT Python3_Interpreter_FOUND)
+if(WIN32 OR CMAKE_CROSSCOMPILING OR NOT Python3_Interpreter_FOUND OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   return()
 endif()
 
