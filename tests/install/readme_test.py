@@ -143,6 +143,16 @@ class PythonTest(TempDirTest):
         self.run_python_snippet(python, None)
 
 
+    def test_python_guide_example(self):
+        python = self.venv_python()
+        self.pip_install(python, ROOT / "bindings" / "python")
+        guide = (ROOT / "docs" / "python.md").read_text(encoding="utf-8")
+        found = re.search(r"^```python\n(.*?)^```\n\n```text\n(.*?)^```$", guide, re.M | re.S)
+        code, shown = found.groups()
+        self.assertEqual(run([python, "-c", code], cwd=self.tmp,
+                             env=dict(os.environ, KORVO_MODULE=MODULE)), shown)
+
+
 class CSharpTest(TempDirTest):
     def test_csharp_snippet(self):
         code, shown = snippet("csharp")

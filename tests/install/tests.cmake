@@ -41,13 +41,13 @@ else()
   message(WARNING "No mcs/mono: csharp_binding will fail (scripts/install-deps installs Mono)")
 endif()
 
-# The networkx part of the Python binding, with Debian's Python, where
+# The networkx part of the Python binding (and its version against the project's), with Debian's Python, where
 # python3-networkx installs (the first python3 on PATH may be another one).
 find_program(KORVO_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(KORVO_SYSTEM_PYTHON)
   add_test(NAME python_binding_networkx
            COMMAND ${KORVO_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/bindings/python/test_korvo.py -v
-                   NetworkxTest WayTest)
+                   NetworkxTest WayTest OpeningTest)
   set_tests_properties(python_binding_networkx PROPERTIES ENVIRONMENT
-    "KORVO_MODULE=$<TARGET_FILE:korvo>;KORVO_REQUIRE_NETWORKX=1;PYTHONDONTWRITEBYTECODE=1")
+    "KORVO_MODULE=$<TARGET_FILE:korvo>;KORVO_REQUIRE_NETWORKX=1;KORVO_VERSION=${PROJECT_VERSION};PYTHONDONTWRITEBYTECODE=1")
 endif()
