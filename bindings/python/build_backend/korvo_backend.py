@@ -71,9 +71,11 @@ def _write_wheel(directory, files):
         (f"{dist_info}/WHEEL", b"Wheel-Version: 1.0\nGenerator: korvo_backend\n"
                                b"Root-Is-Purelib: true\nTag: py3-none-any\n"),
     ]
-    licence = ROOT / "LICENSE"
-    if licence.is_file():
-        files.append((f"{dist_info}/LICENSE", licence.read_bytes()))
+    # Beside the package in an installation, at the top of the source tree.
+    for licence in (ROOT / "LICENSE", ROOT.parents[1] / "LICENSE"):
+        if licence.is_file():
+            files.append((f"{dist_info}/LICENSE", licence.read_bytes()))
+            break
     record = "\n".join(_record_line(name, data) for name, data in files)
     record += f"\n{dist_info}/RECORD,,\n"
     wheel_name = f"{NAME}-{version}-py3-none-any.whl"
