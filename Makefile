@@ -6,14 +6,17 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # 1: fail instead of skipping when the Windows toolchain or Wine is missing.
 REQUIRE_WINDOWS ?= 0
-export BUILD JOBS REQUIRE_WINDOWS
+# 1: `make test` leaves the Windows half out (and does not install its tools).
+SKIP_WINDOWS ?= 0
+export BUILD JOBS REQUIRE_WINDOWS SKIP_WINDOWS
+DEPS_FLAGS ?=
 
 .PHONY: all deps build run test test-linux test-windows test-sanitize fuzz fuzz-ci bench dist clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS_FLAGS)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -28,8 +31,15 @@ test-linux: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-windows:
+ifeq ($(SKIP_WINDOWS),1)
+	@echo "Windows tests SKIPPED (SKIP_WINDOWS=1): only the Linux tests ran."
+else
 	scripts/test-windows
+endif
 
+# The Windows half needs the cross compiler and Wine: installed up front with
+# the rest, unless SKIP_WINDOWS=1.
+test: DEPS_FLAGS += $(if $(filter 1,$(SKIP_WINDOWS)),,--windows)
 test: test-linux test-windows
 
 test-sanitize:

@@ -6,8 +6,7 @@
 #
 # works against an installation, and a pkg-config file korvo.pc. Both are
 # relocatable in the usual way: the CMake package finds its prefix from its
-# own location, and korvo.pc is written at install time with the prefix that
-# the installation really uses (`cmake --install --prefix` included).
+# own location, and so does korvo.pc (through pkg-config's ${pcfiledir}).
 #
 # The base install rules (library, header, shell) are cmake/KorvoInstall.cmake's,
 # included before this file; the locations below follow them.
@@ -70,8 +69,18 @@ write_basic_package_version_file(${KORVO_PACKAGE_STAGE}/KorvoConfigVersion.cmake
 install(FILES ${KORVO_PACKAGE_STAGE}/KorvoConfig.cmake ${KORVO_PACKAGE_STAGE}/KorvoConfigVersion.cmake
         DESTINATION ${KORVO_PACKAGE_DIR})
 
-# korvo.pc: the prefix is filled in when installing, from the prefix the
-# installation uses.
+# korvo.pc names its prefix relative to its own folder (${pcfiledir}), so an
+# installation or an unpacked archive works wherever it lies. On Linux its Libs
+# also carry the library folder as run path, so that a host built with
+# `pkg-config --libs korvo` finds libkorvo.so when it runs.
+set(KORVO_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(KORVO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH KORVO_PC_UP /prefix/${KORVO_PC_DIR} /prefix)
+  string(REGEX REPLACE "/$" "" KORVO_PC_UP "${KORVO_PC_UP}")
+  set(KORVO_PC_PREFIX "\${pcfiledir}/${KORVO_PC_UP}")
+endif()
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(KORVO_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()
@@ -82,8 +91,12 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
   set(KORVO_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-set(KORVO_PC_PREFIX "@KORVO_PC_PREFIX@")  # left for the install step
-file(CONFIGURE OUTPUT ${KORVO_PACKAGE_STAGE}/korvo.pc.in @ONLY CONTENT [=[
+if(WIN32)
+  set(KORVO_PC_LIBS "-L\${libdir} -lkorvo")
+else()
+  set(KORVO_PC_LIBS "-L\${libdir} -Wl,-rpath,\${libdir} -lkorvo")
+endif()
+file(CONFIGURE OUTPUT ${KORVO_PACKAGE_STAGE}/korvo.pc @ONLY CONTENT [=[
 prefix=@KORVO_PC_PREFIX@
 libdir=@KORVO_PC_LIBDIR@
 includedir=@KORVO_PC_INCLUDEDIR@
@@ -91,12 +104,7 @@ includedir=@KORVO_PC_INCLUDEDIR@
 Name: Korvo
 Description: @PROJECT_DESCRIPTION@
 Version: @PROJECT_VERSION@
-Libs: -L${libdir} -lkorvo
+Libs: @KORVO_PC_LIBS@
 Cflags: -I${includedir}
 ]=])
-install(CODE "
-  set(KORVO_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${KORVO_PACKAGE_STAGE}/korvo.pc.in\" \"${KORVO_PACKAGE_STAGE}/korvo.pc\" @ONLY)
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
-       TYPE FILE FILES \"${KORVO_PACKAGE_STAGE}/korvo.pc\")
-")
+install(FILES ${KORVO_PACKAGE_STAGE}/korvo.pc DESTINATION ${KORVO_PC_DIR})

@@ -1,14 +1,18 @@
 """Tests of the ctypes binding against the built module. Each test loads its
 own copy of the library, so that it starts from a freshly loaded module.
 
-The module comes from $KORVO_MODULE (ctest sets it)."""
+The module comes from $KORVO_MODULE (ctest sets it). With
+KORVO_REQUIRE_NETWORKX=1 the networkx tests fail instead of skipping when
+networkx is missing."""
 
 import os
 import pathlib
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import korvo  # noqa: E402
@@ -24,6 +28,7 @@ class ModuleTestCase(unittest.TestCase):
         self.path = pathlib.Path(tmp, pathlib.Path(MODULE).name)
         shutil.copyfile(MODULE, self.path)
         self.k = korvo.Module(str(self.path))
+        self.addCleanup(self.k.close)
 
 
 class SendRecvTest(ModuleTestCase):
@@ -52,8 +57,8 @@ class SendRecvTest(ModuleTestCase):
         self.assertTrue(help_text.startswith(b"new - \xd1"), help_text)
         # Undecodable bytes survive a round trip through str.
         self.assertEqual(self.k.recv().encode("utf-8", "surrogateescape"), help_text)
-        cp1251 = korvo.Module(str(self.path), encoding="cp1251")
-        self.assertEqual(cp1251.recv(), "new - Создать новый Korvo.")
+        with korvo.open(self.path, encoding="cp1251") as cp1251:
+            self.assertEqual(cp1251.recv(), "new - Создать новый Korvo.")
 
     def test_zero_byte_is_refused(self):
         with self.assertRaises(ValueError):
@@ -82,6 +87,11 @@ class QueryTest(ModuleTestCase):
         for command, lines in cases:
             with self.subTest(command=command):
                 self.assertEqual(self.k.query(command), lines)
+
+    def test_texts_pending_from_a_raw_query_are_dropped(self):
+        self.k.send("GETNET(,,,,)")
+        self.k.recv()
+        self.assertEqual(self.k.query("GETMARKER(,,,,red)"), ["1,-,\"colour\",-"])
 
     def test_nothing_is_left_pending(self):
         self.k.query("GETNET(,,,,)")
@@ -122,6 +132,224 @@ class FreshModuleTest(ModuleTestCase):
     def test_missing_export(self):
         with self.assertRaisesRegex(OSError, "is not a Korvo module.*RecvString"):
             korvo.Module(os.environ["KORVO_LACKS_RECV"])
+
+
+Ends, Link, Marker = korvo.Ends, korvo.Link, korvo.Marker
+
+
+class TypedCallsTest(ModuleTestCase):
+    def setUp(self):
+        super().setUp()
+        self.assertEqual(self.k.new_graph(), 1)
+        self.k.add_link(1, "road", 2)
+        self.k.add_link(3, "road", 2, ends=Ends.FIRST)
+        self.k.add_link(2, "rail", 4, ends=Ends.NONE)
+        self.k.add_link(4, 'a,"b\\)', 1, ends=Ends.BOTH)
+        self.k.add_marker(1, "colour", "red")
+        self.k.add_marker(2, "colour", "blue", ends=Ends.BOTH)
+
+    def test_links(self):
+        cases = [
+            ({}, [Link(1, Ends.SECOND, "road", 2), Link(3, Ends.FIRST, "road", 2),
+                  Link(2, Ends.NONE, "rail", 4), Link(4, Ends.BOTH, 'a,"b\\)', 1)]),
+            # Seen from unit 2: the links that touch it with their second end
+            # come turned round, each arrow staying with its end.
+            (dict(first=2), [Link(2, Ends.FIRST, "road", 1), Link(2, Ends.SECOND, "road", 3),
+                             Link(2, Ends.NONE, "rail", 4)]),
+            (dict(first=2, first_arrow=False, second_arrow=True), [Link(2, Ends.SECOND, "road", 3)]),
+            (dict(label="road", second=2), [Link(1, Ends.SECOND, "road", 2),
+                                            Link(3, Ends.FIRST, "road", 2)]),
+            (dict(label='a,"b\\)'), [Link(4, Ends.BOTH, 'a,"b\\)', 1)]),
+            (dict(first=1, label="road", second=2), [Link(1, Ends.SECOND, "road", 2)]),
+            (dict(label="Road"), []),
+            (dict(label=""), []),
+            (dict(first=5), []),
+        ]
+        for pattern, links in cases:
+            with self.subTest(pattern=pattern):
+                self.assertEqual(self.k.links(**pattern), links)
+
+    def test_markers(self):
+        cases = [
+            ({}, [Marker(1, Ends.NONE, "colour", "red"), Marker(2, Ends.BOTH, "colour", "blue")]),
+            (dict(value="blue"), [Marker(2, Ends.BOTH, "colour", "blue")]),
+            (dict(unit=1, label="colour"), [Marker(1, Ends.NONE, "colour", "red")]),
+            (dict(first_arrow=True), [Marker(2, Ends.BOTH, "colour", "blue")]),
+            (dict(value="Red"), []),
+        ]
+        for pattern, markers in cases:
+            with self.subTest(pattern=pattern):
+                self.assertEqual(self.k.markers(**pattern), markers)
+
+    def test_texts_of_every_byte_come_back(self):
+        label = bytes(range(1, 256))
+        self.k.add_link(7, label, 8)
+        [link] = self.k.links(first=7)
+        self.assertEqual(link.label.encode("utf-8", "surrogateescape"), label)
+        self.assertEqual(self.k.links(label=label), [link])
+        self.k.add_marker(9, "", "")
+        self.assertEqual(self.k.markers(unit=9), [Marker(9, Ends.NONE, "", "")])
+
+    def test_bad_arguments_are_refused_before_anything_is_sent(self):
+        cases = [
+            (lambda: self.k.add_link(2 ** 31, "x", 1), ValueError),
+            (lambda: self.k.add_link("1", "x", 2), TypeError),
+            (lambda: self.k.add_link(True, "x", 2), TypeError),
+            (lambda: self.k.add_link(1, None, 2), TypeError),
+            (lambda: self.k.add_link(1, "a\0b", 2), ValueError),
+            (lambda: self.k.add_marker(1, "m", 5), TypeError),
+            (lambda: self.k.links(first=-1), ValueError),
+            (lambda: self.k.links(first_arrow=1), TypeError),
+            (lambda: self.k.add_link(1, "x", 2, ends=4), ValueError),
+        ]
+        for call, error in cases:
+            with self.subTest(error=error), self.assertRaises(error):
+                call()
+        self.assertEqual(len(self.k.links()), 4)
+
+    def test_negative_units_can_be_added(self):
+        self.k.add_link(-5, "minus", 1)
+        self.assertEqual(self.k.links(second=1, label="minus"), [Link(-5, Ends.SECOND, "minus", 1)])
+
+    def test_units_and_graphs(self):
+        self.assertEqual(self.k.new_unit(), 5)
+        self.assertEqual(self.k.new_unit(), 6)
+        self.assertEqual(self.k.active_graph, 1)
+        self.assertEqual(self.k.new_graph(), 2)
+        self.assertEqual(self.k.links(), [])
+        self.assertEqual(self.k.new_unit(), 1)
+
+    def test_counter_at_its_limit(self):
+        self.k.add_marker(2 ** 31 - 1, "m", "v")
+        with self.assertRaises(OverflowError):
+            self.k.new_unit()
+
+
+class WayTest(ModuleTestCase):
+    def setUp(self):
+        super().setUp()
+        self.k.new_graph()
+        for first, second in [(1, 2), (2, 3)]:
+            self.k.add_link(first, "e", second)
+        for unit, value in [(1, "A"), (3, "B"), (0, "Z"), (4, "D,)\"")]:
+            self.k.add_marker(unit, "m", value)
+
+    def test_answers(self):
+        cases = [
+            ("A", "B", [1, 2, 3]),
+            ("B", "A", None),           # NOWAY: the arrows lead from 1 to 3
+            ("A", "A", [1]),
+            ("Z", "Z", [0]),            # the one chain that reads "0"
+            ("Z", "A", None),
+            ("A", "D,)\"", None),       # a quoted goal value, no way to it
+            ("D,)\"", "D,)\"", [4]),
+        ]
+        for start, goal, way in cases:
+            with self.subTest(start=start, goal=goal):
+                self.assertEqual(self.k.way(start, goal), way)
+
+    def test_never_an_earlier_answer(self):
+        # The module leaves its reply unchanged when no marker has a value.
+        for start, goal in [("A", "Zzz"), ("Zzz", "B"), ("m", "B"), ("A", " B")]:
+            with self.subTest(start=start, goal=goal):
+                self.assertEqual(self.k.way("A", "B"), [1, 2, 3])
+                self.assertIsNone(self.k.way(start, goal))
+
+    def test_pending_texts_do_not_pass_for_an_answer(self):
+        self.k.send("GETNET(,,,,)")
+        self.assertEqual(self.k.way("A", "B"), [1, 2, 3])
+
+    def test_way_of_negative_units(self):
+        self.k.add_link(-7, "e", 1)
+        self.k.add_marker(-7, "m", "N")
+        self.assertEqual(self.k.way("N", "B"), [-7, 1, 2, 3])
+
+
+class NoGraphTest(ModuleTestCase):
+    def test_calls_that_need_a_graph(self):
+        calls = [lambda: self.k.add_link(1, "e", 2), lambda: self.k.add_marker(1, "m", "v"),
+                 self.k.links, self.k.markers, lambda: self.k.way("A", "B"), self.k.new_unit]
+        for call in calls:
+            with self.subTest(call=call), self.assertRaises(korvo.NoGraph):
+                call()
+        self.assertEqual(self.k.active_graph, 0)
+
+
+class OpeningTest(unittest.TestCase):
+    def setUp(self):
+        tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tmp)
+        self.tmp = pathlib.Path(tmp)
+
+    def test_where_the_module_is_looked_for(self):
+        package = pathlib.Path(korvo.__file__).parent
+        with mock.patch.dict(os.environ, {"KORVO_MODULE": "/from/env.so"}):
+            self.assertEqual(korvo.default_path(), "/from/env.so")
+        with mock.patch.dict(os.environ, {"KORVO_MODULE": ""}):
+            if not (package / "module_path.txt").exists():
+                self.assertEqual(korvo.default_path(), "libkorvo.so")
+
+    def test_an_installation_records_its_module(self):
+        # A package folder beside an installed library, as cmake --install
+        # lays them out, finds the library through module_path.txt.
+        lib = self.tmp / "lib"
+        lib.mkdir()
+        shutil.copyfile(MODULE, lib / "libkorvo.so")
+        package = self.tmp / "share" / "korvo" / "python" / "korvo"
+        shutil.copytree(pathlib.Path(korvo.__file__).parent, package)
+        (package / "module_path.txt").write_text("../../../../lib/libkorvo.so\n")
+        code = ("import korvo\nwith korvo.open() as k:\n"
+                "    print(korvo.default_path()); print(k.new_graph())")
+        env = dict(os.environ, KORVO_MODULE="", PYTHONPATH=str(package.parent))
+        done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, cwd=self.tmp,
+                              text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.split(), [str((lib / "libkorvo.so").resolve()), "1"])
+
+    def test_closing_ends_the_state(self):
+        path = self.tmp / "libkorvo.so"
+        shutil.copyfile(MODULE, path)
+        with korvo.open(path) as k:
+            self.assertEqual(k.new_graph(), 1)
+        self.assertTrue(k.closed)
+        with self.assertRaises(ValueError):
+            k.send("new")
+        with korvo.open(path) as k:
+            self.assertEqual(k.active_graph, 0)
+
+    def test_version(self):
+        if os.environ.get("KORVO_VERSION"):
+            self.assertEqual(korvo.__version__, os.environ["KORVO_VERSION"])
+
+
+try:
+    import networkx
+except ImportError:
+    networkx = None
+
+
+@unittest.skipIf(networkx is None and not os.environ.get("KORVO_REQUIRE_NETWORKX"),
+                 "networkx is not installed")
+class NetworkxTest(ModuleTestCase):
+    def test_graph_and_ways_agree(self):
+        self.k.new_graph()
+        links = [(1, 2, Ends.SECOND), (2, 3, Ends.SECOND), (4, 3, Ends.FIRST), (1, 4, Ends.NONE),
+                 (3, 5, Ends.BOTH), (3, 5, Ends.SECOND)]
+        for first, second, ends in links:
+            self.k.add_link(first, "e", second, ends=ends)
+        self.k.add_marker(1, "m", "S")
+        self.k.add_marker(5, "m", "T")
+        g = self.k.to_networkx()
+        self.assertEqual(sorted(g.nodes), [1, 2, 3, 4, 5])
+        self.assertEqual(g.number_of_edges(), len(links))
+        self.assertEqual(g.nodes[5]["markers"], [Marker(5, Ends.NONE, "m", "T")])
+        self.assertEqual(g.nodes[2]["markers"], [])
+        self.assertIn((3, 4), g.edges())  # the link leads from 3 to 4
+        followed = networkx.subgraph_view(g, filter_edge=lambda u, v, k: g.edges[u, v, k]["leads"])
+        self.assertEqual(networkx.shortest_path(followed, 1, 5), self.k.way("S", "T"))
+        self.assertTrue(g.has_edge(1, 4))  # no arrow: kept, but not followed
+        self.assertEqual(sorted(followed.edges()), [(1, 2), (2, 3), (3, 4), (3, 5)])
+        self.assertFalse(networkx.has_path(followed, 4, 1))
 
 
 if __name__ == "__main__":

@@ -23,14 +23,19 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 
 foreach(file include/korvo/korvo.h lib/libkorvo.so bin/korvo-shell
              lib/cmake/Korvo/KorvoConfig.cmake lib/cmake/Korvo/KorvoConfigVersion.cmake
-             lib/pkgconfig/korvo.pc)
+             lib/pkgconfig/korvo.pc share/doc/Korvo/README.txt share/doc/Korvo/LICENSE
+             share/korvo/python/korvo/__init__.py share/korvo/csharp/Korvo.cs)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "the installation lacks ${file}")
   endif()
 endforeach()
+if(EXISTS ${prefix}/README.txt)
+  message(FATAL_ERROR "README.txt belongs in the documentation folder, not the prefix root")
+endif()
+# korvo.pc names its prefix from its own place, so the installation can move.
 file(READ ${prefix}/lib/pkgconfig/korvo.pc pc)
-if(NOT pc MATCHES "prefix=${prefix}\n")
-  message(FATAL_ERROR "korvo.pc does not name the prefix ${prefix}:\n${pc}")
+if(NOT pc MATCHES "prefix=\\\${pcfiledir}/../..\n")
+  message(FATAL_ERROR "korvo.pc does not find its prefix from its own place:\n${pc}")
 endif()
 
 set(expected "1\n-,\"road\",>,2\n")
@@ -61,9 +66,14 @@ run("pkg-config --variable=libdir" ${PKG_CONFIG} --variable=libdir korvo)
 string(STRIP "${last_output}" libdir)
 separate_arguments(cflags UNIX_COMMAND "${cflags} ${C_FLAGS}")
 separate_arguments(libs UNIX_COMMAND "${libs} ${LINK_FLAGS}")
+get_filename_component(libdir "${libdir}" REALPATH)
+get_filename_component(real_libdir "${prefix}/lib" REALPATH)
+if(NOT libdir STREQUAL real_libdir)
+  message(FATAL_ERROR "pkg-config's libdir is ${libdir}, not ${prefix}/lib")
+endif()
+# No run path of our own: korvo.pc's Libs carry it.
 run("building the host with pkg-config"
-    ${C_COMPILER} ${cflags} ${HOST_DIR}/host.c -o ${WORK_DIR}/pkg-config-host ${libs}
-    -Wl,-rpath,${libdir})
+    ${C_COMPILER} ${cflags} ${HOST_DIR}/host.c -o ${WORK_DIR}/pkg-config-host ${libs})
 run("running the pkg-config host" ${WORK_DIR}/pkg-config-host)
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "the pkg-config host printed:\n${last_output}")

@@ -1,0 +1,511 @@
+"""Korvo from Python, through ctypes only.
+
+Loads a build of the Korvo module (libkorvo.so, or the 32-bit korvo.dll
+under a 32-bit Python on Windows) and talks to it through its two exports,
+with typed calls that write the commands and read the answers:
+
+    >>> import korvo
+    >>> with korvo.open() as k:
+    ...     k.new_graph()
+    ...     k.add_link(1, "road", 2)
+    ...     k.add_marker(1, "town", "Amsterdam")
+    ...     k.add_marker(2, "town", "Harwich")
+    ...     k.links(first=1)
+    ...     k.way("Amsterdam", "Harwich")
+    1
+    [Link(first=1, ends=<Ends.SECOND: 2>, label='road', second=2)]
+    [1, 2]
+
+`open()` finds the module through its argument, else $KORVO_MODULE, else the
+library of the installation this package came from, else the system loader's
+search for "libkorvo.so" / "korvo.dll".
+
+Texts are bytes to the module. Labels, values and raw commands may be str
+(encoded with the module's `encoding`, "utf-8" unless given; pass "cp1251"
+for Windows-1251 texts such as the module's help) or bytes; answers come back
+as str decoded the same way, with undecodable bytes kept as surrogate escapes
+so that nothing is lost. The typed calls quote every text they send, so any
+text without a zero byte can be a label or a value.
+
+The typed calls that read an answer first make sure that no query texts are
+pending and that the reply is "FUNCTIONS:new" (HELP's answer, which no other
+command gives): the module leaves its reply unchanged when it ignores a
+command, and this is how the binding tells. The module's reply afterwards
+may therefore be "FUNCTIONS:new".
+
+One library file gives one module state per process: opening the same path
+twice gives the same state, and the state lives until the last one using it
+is closed. Calls must not overlap; the module takes no locks.
+"""
+
+import ctypes
+import enum
+import os
+import pathlib
+import sys
+from typing import List, NamedTuple, Optional, Union
+
+__version__ = "0.1.0"
+
+__all__ = ["Module", "open", "Link", "Marker", "Ends", "MalformedQuery", "NoGraph", "quote",
+           "default_path", "__version__"]
+
+Text = Union[str, bytes]
+
+# HELP's answer: no other command makes this text the reply, and no query
+# line or count can be it, so it marks "nothing answered since".
+_SENTINEL = b"FUNCTIONS:new"
+_INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
+
+
+class MalformedQuery(ValueError):
+    """The module could not take a GETNET or GETMARKER command apart."""
+
+
+class NoGraph(RuntimeError):
+    """The call needs an active graph; make one with new_graph()."""
+
+
+class Ends(enum.IntFlag):
+    """Where an element carries arrows: bit 0 the first end, bit 1 the
+    second. A link leads from first to second with SECOND alone, from
+    second to first with FIRST alone, and nowhere with NONE or BOTH."""
+
+    NONE = 0
+    FIRST = 1
+    SECOND = 2
+    BOTH = 3
+
+
+class Link(NamedTuple):
+    """A link as the module holds it (or, from links(), as seen from the
+    side the pattern names)."""
+
+    first: int
+    ends: Ends
+    label: str
+    second: int
+
+    @property
+    def leads(self):
+        """(from unit, to unit) for a link that GETWAY follows, else None."""
+        if self.ends == Ends.SECOND:
+            return (self.first, self.second)
+        if self.ends == Ends.FIRST:
+            return (self.second, self.first)
+        return None
+
+
+class Marker(NamedTuple):
+    """A marker: a label and a value on one unit, with two arrow flags."""
+
+    unit: int
+    ends: Ends
+    label: str
+    value: str
+
+
+def quote(text):
+    """The quoted form in which commands take any text: backslashes and double
+    quotes escaped by a backslash, the whole in double quotes. Takes and gives
+    str or bytes alike."""
+    if isinstance(text, bytes):
+        return b'"' + text.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def _library_name():
+    return "korvo.dll" if sys.platform == "win32" else "libkorvo.so"
+
+
+def _installed_path():
+    """The module of the installation this package belongs to, as recorded in
+    module_path.txt beside this file (a path relative to this folder, written
+    by `cmake --install`, or an absolute one, written when pip installed the
+    package from an installation); None without one."""
+    here = pathlib.Path(__file__).resolve().parent
+    try:
+        recorded = (here / "module_path.txt").read_text(encoding="utf-8").strip()
+    except OSError:
+        return None
+    path = pathlib.Path(recorded)
+    if not path.is_absolute():
+        path = (here / path).resolve()
+    return str(path) if path.is_file() else None
+
+
+def default_path():
+    """$KORVO_MODULE if set, else the installation's module if this package
+    came with one, else the platform's file name of the module, which the
+    system's loader looks up by its own rules."""
+    return os.environ.get("KORVO_MODULE") or _installed_path() or _library_name()
+
+
+def _is_decimal(data):
+    return data.isdigit() and data.isascii()
+
+
+def _unload(handle):
+    import _ctypes
+
+    if sys.platform == "win32":
+        _ctypes.FreeLibrary(handle)
+    else:
+        _ctypes.dlclose(handle)
+
+
+class _Fields:
+    """Reads the fields of one result line (bytes) in the order the module
+    wrote them: units as decimal text, ends as one byte, texts quoted."""
+
+    def __init__(self, line):
+        self._line = line
+        self._at = 0
+
+    def _fail(self):
+        raise ValueError(f"unexpected result line {self._line!r}")
+
+    def _separator(self):
+        if self._at < len(self._line):
+            if self._line[self._at:self._at + 1] != b",":
+                self._fail()
+            self._at += 1
+
+    def unit(self):
+        end = self._line.find(b",", self._at)
+        end = len(self._line) if end < 0 else end
+        try:
+            value = int(self._line[self._at:end])
+        except ValueError:
+            self._fail()
+        self._at = end
+        self._separator()
+        return value
+
+    def arrow(self):
+        byte = self._line[self._at:self._at + 1]
+        if byte not in (b"<", b">", b"-"):
+            self._fail()
+        self._at += 1
+        self._separator()
+        return byte != b"-"
+
+    def text(self):
+        if self._line[self._at:self._at + 1] != b'"':
+            self._fail()
+        out = bytearray()
+        at = self._at + 1
+        while True:
+            byte = self._line[at:at + 1]
+            if not byte:
+                self._fail()
+            if byte == b'"':
+                break
+            if byte == b"\\":
+                at += 1
+                byte = self._line[at:at + 1]
+                if not byte:
+                    self._fail()
+            out += byte
+            at += 1
+        self._at = at + 1
+        self._separator()
+        return bytes(out)
+
+    def done(self):
+        if self._at != len(self._line):
+            self._fail()
+
+
+class Module:
+    """A loaded Korvo module: the raw channel (send, recv, recv_bytes, query)
+    and typed calls over it. Also a context manager that closes it."""
+
+    def __init__(self, path=None, encoding="utf-8"):
+        self.path = os.fspath(path) if path is not None else default_path()
+        self.encoding = encoding
+        # The exports use the platform's plain C calling convention (cdecl
+        # on 32-bit Windows too), which is what CDLL calls.
+        self._library = ctypes.CDLL(self.path)
+        try:
+            self._send = self._library.SendString
+            self._recv = self._library.RecvString
+        except AttributeError as missing:
+            _unload(self._library._handle)
+            raise OSError(f"{self.path} is not a Korvo module: {missing}") from None
+        self._send.argtypes = [ctypes.c_char_p]
+        self._send.restype = None
+        # c_char_p copies the text into bytes at once: the module's pointer
+        # is valid only until the next call.
+        self._recv.argtypes = []
+        self._recv.restype = ctypes.c_char_p
+        # Once a graph is active one always is, so a True here stays true.
+        self._has_graph = False
+
+    # -- life ---------------------------------------------------------------
+
+    def close(self):
+        """Lets go of the library. Its state is gone once nothing else in the
+        process holds the same file open. Further calls raise ValueError."""
+        if self._library is not None:
+            handle = self._library._handle
+            self._library = self._send = self._recv = None
+            _unload(handle)
+
+    @property
+    def closed(self):
+        return self._library is None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _check_open(self):
+        if self._library is None:
+            raise ValueError("the Korvo module is closed")
+
+    # -- raw channel ----------------------------------------------------------
+
+    def _bytes(self, text):
+        data = text if isinstance(text, bytes) else text.encode(self.encoding, "surrogateescape")
+        if b"\0" in data:
+            raise ValueError("a text sent to the module cannot hold a zero byte")
+        return data
+
+    def _text(self, data):
+        return data.decode(self.encoding, "surrogateescape")
+
+    def send(self, command):
+        """Carries out one command (str or bytes). Returns nothing: the
+        module never reports errors, and most commands do not answer."""
+        self._check_open()
+        self._send(self._bytes(command))
+
+    def recv_bytes(self):
+        """The next answer text as bytes: the next pending query text if any,
+        else the current reply again."""
+        self._check_open()
+        return self._recv()
+
+    def recv(self):
+        """The next answer text, decoded with `encoding`."""
+        return self._text(self.recv_bytes())
+
+    def _settle(self):
+        """Drains any pending query texts and leaves HELP's answer as the
+        reply, so that a command that answers nothing shows as the sentinel."""
+        self._check_open()
+        while True:
+            self._send(b"HELP")
+            if self._recv() == _SENTINEL:
+                return
+
+    def _answer_lines(self, data):
+        """Sends a GETNET or GETMARKER command after _settle() and returns its
+        result lines (bytes) in the order the elements were added."""
+        self._settle()
+        self._send(data)
+        count = self._recv()
+        if count == _SENTINEL or not _is_decimal(count):
+            raise MalformedQuery(f"the module could not take {data!r} apart")
+        lines = [self._recv() for _ in range(int(count))]
+        # The module hands the lines over from the last found to the first.
+        lines.reverse()
+        return lines
+
+    def query(self, command):
+        """Sends a GETNET or GETMARKER command and returns its result lines as
+        the module wrote them, in the order the elements were added.
+
+        Raises MalformedQuery when the module cannot take the command apart.
+        Without an active graph the answer is []. Texts still pending from an
+        earlier query are read and dropped first."""
+        data = self._bytes(command)
+        if not (data.startswith(b"GETNET") or data.startswith(b"GETMARKER")):
+            raise ValueError("query() takes GETNET and GETMARKER commands")
+        return [self._text(line) for line in self._answer_lines(data)]
+
+    # -- graphs and units -----------------------------------------------------
+
+    def _number_reply(self, command):
+        self._settle()
+        self._send(command)
+        return self._recv()
+
+    @property
+    def active_graph(self):
+        """The active graph's number; 0 before the first new_graph()."""
+        number = int(self._number_reply(b"getActivNumber"))
+        if number > 0:
+            self._has_graph = True
+        return number
+
+    def new_graph(self):
+        """Creates an empty graph, makes it the active one and returns its
+        number. Earlier graphs stay in memory but cannot be reached again."""
+        self.send("new")
+        return self.active_graph
+
+    def _need_graph(self):
+        if not self._has_graph and self.active_graph == 0:
+            raise NoGraph("no active graph: call new_graph() first")
+
+    def new_unit(self):
+        """A unit number that the active graph does not use yet."""
+        self._need_graph()
+        answer = self._number_reply(b"getNewUnitNumber")
+        if not answer:
+            raise OverflowError("the active graph has no unit numbers left")
+        return int(answer)
+
+    # -- building -------------------------------------------------------------
+
+    @staticmethod
+    def _unit(value, name, pattern=False):
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+        low = 0 if pattern else _INT_MIN
+        if not low <= value <= _INT_MAX:
+            if pattern and value < 0:
+                raise ValueError(f"{name}={value}: the module cannot look for a negative unit")
+            raise ValueError(f"{name}={value} is outside the module's unit numbers")
+        return str(value).encode("ascii")
+
+    def _quoted(self, text, name):
+        if not isinstance(text, (str, bytes)):
+            raise TypeError(f"{name} must be str or bytes, not {type(text).__name__}")
+        return quote(self._bytes(text))
+
+    @staticmethod
+    def _ends(ends):
+        if isinstance(ends, bool) or not isinstance(ends, int) or not 0 <= ends <= 3:
+            raise ValueError(f"ends={ends!r}: give an Ends value")
+        ends = Ends(ends)
+        return (b"<" if ends & Ends.FIRST else b"-"), (b">" if ends & Ends.SECOND else b"-")
+
+    def add_link(self, first, label, second, ends=Ends.SECOND):
+        """Adds a link between units `first` and `second` to the active graph.
+        By default it carries an arrow at its second end, so it leads from
+        `first` to `second`; `ends` gives other arrows."""
+        first_end, second_end = self._ends(ends)
+        command = b"NET(%s,%s,%s,%s,%s)" % (self._unit(first, "first"), first_end,
+                                           self._quoted(label, "label"), second_end,
+                                           self._unit(second, "second"))
+        self._need_graph()
+        self._send(command)
+
+    def add_marker(self, unit, label, value, ends=Ends.NONE):
+        """Adds a marker with `label` and `value` on `unit` to the active graph."""
+        first_end, second_end = self._ends(ends)
+        command = b"MARKER(%s,%s,%s,%s,%s)" % (self._unit(unit, "unit"), first_end,
+                                              self._quoted(label, "label"), second_end,
+                                              self._quoted(value, "value"))
+        self._need_graph()
+        self._send(command)
+
+    # -- queries --------------------------------------------------------------
+
+    @staticmethod
+    def _end_slot(arrow, name, mark):
+        if arrow is None:
+            return b""
+        if not isinstance(arrow, bool):
+            raise TypeError(f"{name} must be True, False or None")
+        return mark if arrow else b"-"
+
+    def links(self, first=None, first_arrow=None, label=None, second_arrow=None, second=None):
+        """The links of the active graph that fit the pattern, in the order
+        they were added. Each argument left None matches anything; the
+        others must match (units as int, the arrows as bool, the label as
+        text). A link that touches a given unit with its other end is
+        matched and returned turned round, as seen from the pattern's side:
+        with `first` given, every Link has that `first`."""
+        fields = [b"" if first is None else self._unit(first, "first", pattern=True),
+                  self._end_slot(first_arrow, "first_arrow", b"<"),
+                  b"" if label is None else self._quoted(label, "label"),
+                  self._end_slot(second_arrow, "second_arrow", b">"),
+                  b"" if second is None else self._unit(second, "second", pattern=True)]
+        self._need_graph()
+        found = []
+        for line in self._answer_lines(b"GETNET(" + b",".join(fields) + b")"):
+            read = _Fields(line)
+            unit1 = read.unit() if first is None else first
+            arrow1 = read.arrow() if first_arrow is None else first_arrow
+            text = self._text(read.text()) if label is None else self._text(self._bytes(label))
+            arrow2 = read.arrow() if second_arrow is None else second_arrow
+            unit2 = read.unit() if second is None else second
+            read.done()
+            found.append(Link(unit1, Ends(arrow1 | arrow2 << 1), text, unit2))
+        return found
+
+    def markers(self, unit=None, first_arrow=None, label=None, second_arrow=None, value=None):
+        """The markers of the active graph that fit the pattern, in the order
+        they were added; None matches anything, as in links()."""
+        fields = [b"" if unit is None else self._unit(unit, "unit", pattern=True),
+                  self._end_slot(first_arrow, "first_arrow", b"<"),
+                  b"" if label is None else self._quoted(label, "label"),
+                  self._end_slot(second_arrow, "second_arrow", b">"),
+                  b"" if value is None else self._quoted(value, "value")]
+        self._need_graph()
+        found = []
+        for line in self._answer_lines(b"GETMARKER(" + b",".join(fields) + b")"):
+            read = _Fields(line)
+            at = read.unit() if unit is None else unit
+            arrow1 = read.arrow() if first_arrow is None else first_arrow
+            text = self._text(read.text()) if label is None else self._text(self._bytes(label))
+            arrow2 = read.arrow() if second_arrow is None else second_arrow
+            held = self._text(read.text()) if value is None else self._text(self._bytes(value))
+            read.done()
+            found.append(Marker(at, Ends(arrow1 | arrow2 << 1), text, held))
+        return found
+
+    def way(self, start, goal) -> Optional[List[int]]:
+        """A shortest chain of units, following the arrows of links, from a
+        unit with a marker whose value is `start` to one with a marker whose
+        value is `goal`; None when there is none, including when no marker
+        has either value."""
+        command = b"GETWAY(%s,%s)" % (self._quoted(start, "start"), self._quoted(goal, "goal"))
+        self._need_graph()
+        self._settle()
+        self._send(command)
+        answer = self._recv()
+        if answer in (_SENTINEL, b"NOWAY"):
+            return None
+        if answer == b"0":
+            # "0" is the answer both without a graph and for the chain of
+            # unit 0 alone, which needs a start marker on unit 0.
+            return [0] if self.markers(unit=0, value=start) else None
+        return [int(unit) for unit in answer.split(b",")]
+
+    def to_networkx(self):
+        """The active graph as a networkx.MultiDiGraph. Every unit that an
+        element names is a node, with its markers as the node attribute
+        "markers". Every link is an edge with the attributes "label",
+        "ends" and "leads" (whether GETWAY follows it); a link that leads
+        somewhere points the way it leads, any other from first to second.
+        So the graph that GETWAY searches is
+        networkx.subgraph_view(g, filter_edge=lambda u, v, k: g.edges[u, v, k]["leads"])."""
+        try:
+            import networkx
+        except ImportError:
+            raise ImportError("to_networkx() needs networkx (Debian: python3-networkx)") from None
+        graph = networkx.MultiDiGraph()
+        for marker in self.markers():
+            graph.add_node(marker.unit)
+            graph.nodes[marker.unit].setdefault("markers", []).append(marker)
+        for link in self.links():
+            leads = link.leads
+            tail, head = leads if leads else (link.first, link.second)
+            graph.add_edge(tail, head, label=link.label, ends=link.ends, leads=leads is not None,
+                           link=link)
+        for node in graph.nodes:
+            graph.nodes[node].setdefault("markers", [])
+        return graph
+
+
+def open(path=None, encoding="utf-8"):  # noqa: A001 (korvo.open, like io.open)
+    """Loads the module (see default_path() for where it is looked for) and
+    returns it as a Module, for use in a with statement."""
+    return Module(path, encoding)
