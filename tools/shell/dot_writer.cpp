@@ -72,9 +72,12 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
     wayEdges = wayLinks(graph, way->chain);
   }
 
+  const std::vector<std::int32_t> units = graph.units();
+  const bool large = units.size() > kMaxLayeredUnits;
   std::string dot = "// korvo-shell: graph " + graph.graphNumber + ", " + graph.sizeText() + "\n";
   dot += "digraph korvo {\n";
   dot += "  graph [fontname=\"Helvetica\", fontsize=12, nodesep=0.5";
+  if (large) dot += ", layout=sfdp, overlap=prism, overlap_scaling=-4, outputorder=edgesfirst";
   if (way != nullptr) {
     dot += ", labelloc=t, label=\"way from " + dotEscape(codec, way->start) + " to " +
            dotEscape(codec, way->goal) + ": " +
@@ -84,7 +87,7 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
   dot += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=11];\n";
   dot += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
 
-  for (std::int32_t unit : graph.units()) {
+  for (std::int32_t unit : units) {
     dot += "  \"" + std::to_string(unit) + "\" [label=\"" + std::to_string(unit);
     for (const MarkerRecord* marker : markersOf[unit]) dot += "\\n" + markerText(codec, *marker);
     dot += "\"";
