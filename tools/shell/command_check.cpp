@@ -216,18 +216,23 @@ CommandCheck unrecognised(std::string_view command) {
     ++end;
   }
   const std::string_view word = body.substr(0, end);
-  const std::string suggestion =
-      word.empty() ? std::string() : " (did you mean " + std::string(nearestCommandWord(word)) + "?)";
+  std::string suggestion;
+  if (!word.empty()) suggestion.append(" (did you mean ").append(nearestCommandWord(word)).append("?)");
   if (start != 0 && start != std::string_view::npos) {
-    return ignored("a command must not begin with a blank" + suggestion);
+    return ignored(std::string("a command must not begin with a blank").append(suggestion));
   }
   for (const CommandWord& entry : commandWords()) {
     if (!entry.prefix && body.starts_with(entry.word) && body.size() > entry.word.size()) {
-      return ignored("nothing may follow " + std::string(entry.word) + ", not even a blank");
+      std::string message = "nothing may follow ";
+      message.append(entry.word).append(", not even a blank");
+      return ignored(std::move(message));
     }
   }
-  return ignored("'" + shown(word.empty() ? body.substr(0, 12) : word) +
-                 "' is not a command word" + suggestion);
+  std::string message = "'";
+  message.append(shown(word.empty() ? body.substr(0, 12) : word))
+      .append("' is not a command word")
+      .append(suggestion);
+  return ignored(std::move(message));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
   std::string dot = "// korvo-shell: graph " + graph.graphNumber + ", " + graph.sizeText() + "\n";
   dot += "digraph korvo {\n";
   dot += "  graph [fontname=\"Helvetica\", fontsize=12, nodesep=0.5";
-  if (large) dot += ", layout=sfdp, overlap=prism, overlap_scaling=-4, outputorder=edgesfirst";
+  if (large) dot += ", layout=sfdp, overlap=prism, overlap_scaling=-4, sep=\"+8\", outputorder=edgesfirst";
   if (way != nullptr) {
     dot += ", labelloc=t, label=\"way from " + dotEscape(codec, way->start) + " to " +
            dotEscape(codec, way->goal) + ": " +
