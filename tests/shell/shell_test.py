@@ -417,6 +417,92 @@ class SvgTest(unittest.TestCase):
                 self.assertEqual(out, b"FUNCTIONS:new\n", "the run goes on")
 
 
+class DrawingTest(unittest.TestCase):
+    """What .dot draws: the whole graph, a neighbourhood, a way on a large
+    graph, and the refusal above the limit of 500 units."""
+
+    @staticmethod
+    def chain(units):
+        """Units 1..units in a row, each link leading to the next; markers S on
+        1 and T on the last."""
+        lines = ["new"] + [f"NET({i},-,e,>,{i + 1})" for i in range(1, units)]
+        lines += ["MARKER(1,-,m,-,S)", f"MARKER({units},-,m,-,T)", "MARKER(3,-,m,-,M)"]
+        return "\n".join(lines) + "\n"
+
+    @staticmethod
+    def drawn_units(dot):
+        return sorted(int(u) for u in re.findall(r'^  "(-?\d+)" \[label', dot, re.M))
+
+    def test_parts_and_the_limit(self):
+        cases = [
+            # (name, units, the .dot line, status, units drawn or None, standard error holds)
+            ("whole small graph", 10, ".dot g.dot", 0, list(range(1, 11)), ""),
+            ("around, depth 1", 10, ".dot g.dot --around 5", 0, [4, 5, 6], ""),
+            ("around, depth 2", 10, ".dot g.dot --around 5 --depth 2", 0, [3, 4, 5, 6, 7], ""),
+            ("around, depth 0", 10, ".dot g.dot --around 1 --depth 0", 0, [1], ""),
+            ("at the limit", 500, ".dot g.dot", 0, list(range(1, 501)), ""),
+            ("above the limit", 501, ".dot g.dot", 1, None,
+             ".dot: the graph has 501 units, more than the 500 a drawing can show; draw a part: "
+             "--around UNIT [--depth K] or --way START GOAL"),
+            ("around on a large graph", 2000, ".dot g.dot --around 1000 --depth 3", 0,
+             list(range(997, 1004)), ""),
+            ("neighbourhood too large", 2000, ".dot g.dot --around 1000 --depth 300", 1, None,
+             "the neighbourhood of unit 1000 has 601 units, more than the 500 a drawing can show; "
+             "draw a part: --around UNIT [--depth K] with a smaller depth"),
+            ("way on a large graph", 600, ".dot g.dot --way M 4", 1, None,
+             ".dot: no marker has the value '4'"),
+            ("way on a small graph", 20, ".dot g.dot --way S M", 0, list(range(1, 21)), ""),
+        ]
+        for name, units, line, status, drawn, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                script = (self.chain(units) + line + "\n").encode()
+                got, out, err = run_shell(module_args(), stdin=script, cwd=tmp)
+                self.assertEqual(got, status, err)
+                self.assertIn(message.encode(), err)
+                written = pathlib.Path(tmp, "g.dot")
+                self.assertEqual(written.exists(), drawn is not None)
+                if drawn is not None:
+                    self.assertEqual(self.drawn_units(written.read_text()), drawn)
+
+    def test_way_and_its_neighbours_on_a_large_graph(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            script = self.chain(600) + "NET(2,-,side,-,900)\n.dot g.dot --way S M\n"
+            status, out, err = run_shell(module_args(), stdin=script.encode(), cwd=tmp)
+            self.assertEqual(status, 0, err)
+            self.assertEqual(err, b"korvo-shell: <stdin>:605: .dot: the graph has 601 units; "
+                                  b"drawn: the way and its neighbours (5 units)\n")
+            dot = pathlib.Path(tmp, "g.dot").read_text()
+            self.assertEqual(self.drawn_units(dot), [1, 2, 3, 4, 900])
+            self.assertIn('label="way from S to M: 1, 2, 3"', dot)
+
+    def test_large_drawings_ask_for_a_force_directed_layout(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            script = self.chain(100) + ".dot big.dot\n.dot small.dot --around 50\n"
+            status, out, err = run_shell(module_args(), stdin=script.encode(), cwd=tmp)
+            self.assertEqual((status, err), (0, b""))
+            self.assertIn("layout=sfdp", pathlib.Path(tmp, "big.dot").read_text())
+            self.assertNotIn("layout=", pathlib.Path(tmp, "small.dot").read_text())
+
+
+class TimerTest(unittest.TestCase):
+    """.timer on prints the time of each command after its answer."""
+
+    def test_timer(self):
+        script = b"new\n.timer on\ngetActivNumber\n.timer off\ngetActivNumber\n"
+        status, out, err = run_shell(module_args(), stdin=script)
+        self.assertEqual((status, err), (0, b""))
+        # .timer on is timed itself, .timer off is not.
+        self.assertRegex(out.decode(), r"^time: \d+\.\d{6} s\n1\ntime: \d+\.\d{6} s\n1\n$")
+
+    def test_init_file_then_the_input(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pathlib.Path(tmp, "init.korvo").write_bytes(b"new\nNET(1,-,a,>,2)\n")
+            status, out, err = run_shell(module_args() + ["-init", "init.korvo"],
+                                         stdin=b"GETNET(,,,,)\n", cwd=tmp)
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out, b'1\n  1,-,"a",>,2\n')
+
+
 def big_script(markers=15000, queries=20000):
     """A script that runs for about a second: queries that scan many markers."""
     lines = ["new"] + [f"MARKER({i},-,m,-,v{i})" for i in range(markers)]

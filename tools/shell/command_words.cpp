@@ -36,7 +36,7 @@ const std::vector<CommandWord>& commandWords() {
         "first end, second end: as in NET (kept and matched, followed by nothing)",
         "label: plain text up to the next ',', or quoted",
         "value: plain text up to the first ')', or quoted (no ')' needed)"},
-       "MARKER(5,-,colour,-,red)"},
+       "MARKER(5,<,colour,>,red)"},
       {"getNewUnitNumber", false, AnswerKind::kReply, "getNewUnitNumber", "getNewUnitNumber",
        "answers a unit number that the active graph does not use yet (empty without a graph)",
        {},

@@ -546,8 +546,10 @@ bool Shell::dotImport(const DotCall& call) {
   }
   locations_.pop_back();
   if (settings_.interactive || bad != 0) {
-    note(".import: " + std::to_string(added) + (markers ? " markers" : " links") + " added from '" +
-         path + "'" + (bad == 0 ? std::string() : ", " + std::to_string(bad) + " bad rows left out"));
+    const char* noun = markers ? (added == 1 ? " marker" : " markers") : (added == 1 ? " link" : " links");
+    std::string summary = ".import: " + std::to_string(added) + noun + " added from '" + path + "'";
+    if (bad != 0) summary += ", " + std::to_string(bad) + (bad == 1 ? " bad row" : " bad rows") + " left out";
+    note(summary);
   }
   return bad == 0;
 }
