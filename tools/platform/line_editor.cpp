@@ -1,11 +1,15 @@
 #include "platform/line_editor.h"
 
-#include "platform/interrupt.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/interrupt.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #if defined(KORVO_HAVE_LIBEDIT)
 #include <editline/readline.h>
@@ -99,6 +103,20 @@ const char* LineEditor::editingSupport() { return "libedit"; }
 
 #else
 
+namespace {
+
+// Whether the read that just failed was cut short by Ctrl-C (taking the
+// flag). A Windows console runs the control handler on a thread of its own,
+// which may set the flag only just after the read has returned.
+bool interruptedRead() {
+#if defined(_WIN32)
+  for (int wait = 0; wait < 10 && !interruptPending(); ++wait) Sleep(10);
+#endif
+  return takeInterrupt();
+}
+
+}  // namespace
+
 LineEditor::LineEditor(std::string prompt, std::vector<std::string> /*completions*/,
                        std::string historyFile)
     : prompt_(std::move(prompt)), historyFile_(std::move(historyFile)) {}
@@ -113,7 +131,7 @@ bool LineEditor::readLine(std::string* line) {
   bool any = false;
   while (true) {
     if (std::fgets(buffer, sizeof buffer, stdin) == nullptr) {
-      if (!takeInterrupt()) return any;
+      if (!interruptedRead()) return any;
       // Ctrl-C: the line is dropped, a fresh prompt.
       std::clearerr(stdin);
       line->clear();

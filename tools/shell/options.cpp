@@ -80,7 +80,7 @@ std::string makeUsage() {
   text += " [FILE...]\n"
           "Runs Korvo commands, one per line, from each FILE in turn (\"-\" is standard input),\n"
           "else interactively on a terminal, else from standard input, and prints the answers.\n";
-  constexpr std::size_t kColumn = 21;
+  constexpr std::size_t kColumn = 23;
   for (const OptionSpec& spec : optionSpecs()) {
     std::string left = "  ";
     left.append(spec.name);

@@ -383,7 +383,13 @@ bool Shell::dotHelp(const DotCall& call) {
       std::string left = "  ";
       left.append(command.name);
       if (!command.arguments.empty()) left.append(" ").append(command.arguments);
-      left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
+      // A long usage gets its summary on a line of its own.
+      constexpr std::size_t kColumn = 32;
+      if (left.size() + 2 > kColumn) {
+        print(left);
+        left.clear();
+      }
+      left.resize(kColumn, ' ');
       left.append(command.summary);
       print(left);
     }
