@@ -262,7 +262,7 @@ bool Shell::runStream(const std::string& name, std::FILE* in) {
       line.erase(0, kUtf8ByteOrderMark.size());
     }
     if (!isCommandLine(line)) {
-      if (settings_.echo && more) print(line);
+      if (settings_.echo) print(line);
       continue;
     }
     const bool lineOk = executeLine(line);
