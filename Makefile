@@ -24,8 +24,10 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-run: build
-	$(BUILD)/bin/korvo-shell examples/roads.korvo
+# Only what it runs: the module and the shell.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target korvo korvo-shell -- --no-print-directory
+	$(BUILD)/bin/korvo-shell --echo examples/roads.korvo
 
 test-linux: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

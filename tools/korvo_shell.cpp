@@ -4,14 +4,16 @@
 // only the two exports. See shell/shell.h for the line format and output.
 //
 // Exit status: 0 on success; 1 when the module cannot be loaded or lacks an
-// export, when a script cannot be read, or when a script stopped at an
-// error; 2 on a bad command line.
+// export, when a script cannot be read, or when the module ignored a
+// command of a script or a dot-command failed; 2 on a bad command line.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/interrupt.h"
 #include "platform/line_editor.h"
 #include "platform/module_loader.h"
 #include "platform/terminal.h"
@@ -43,6 +45,16 @@ std::string defaultModulePath() {
   return nextToShell;
 }
 
+// The history file in the user's home folder; empty when there is none.
+std::string historyFile() {
+  const char* home = std::getenv("HOME");
+#if defined(_WIN32)
+  if (home == nullptr || *home == '\0') home = std::getenv("USERPROFILE");
+#endif
+  if (home == nullptr || *home == '\0') return {};
+  return std::string(home) + "/.korvo_history";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,11 +65,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!korvo::shell::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options,
                                   &error)) {
-    std::fprintf(stderr, "korvo-shell: %s\n%s", error.c_str(), korvo::shell::usageText());
+    std::fprintf(stderr, "korvo-shell: %s\n%s", error.c_str(), korvo::shell::usageText().c_str());
     return 2;
   }
   if (options.showHelp) {
-    std::fputs(korvo::shell::usageText(), stdout);
+    std::fputs(korvo::shell::usageText().c_str(), stdout);
     return 0;
   }
   if (options.showVersion) {
@@ -80,26 +92,33 @@ int main(int argc, char** argv) {
   settings.interactive =
       options.files.empty() && korvo::platform::isTerminal(StandardStream::kInput);
   settings.progress = korvo::platform::isTerminal(StandardStream::kError);
+  settings.bail = options.bail;
   settings.codec = korvo::shell::TextCodec(options.encoding);
 
   korvo::shell::ModuleSession session(module);
   korvo::shell::Shell shell(session, settings);
   bool ok = true;
+  if (settings.interactive) korvo::platform::catchInterrupts();
+  if (!options.initFile.empty()) {
+    ok = shell.runFile(options.initFile);
+    if (shell.quitting() || shell.bailed()) return ok ? 0 : 1;
+  }
   if (settings.interactive) {
     std::printf("korvo-shell %s, module %s\n"
                 "Type module commands such as new, NET(1,-,road,>,2), GETNET(1,,,,) or HELP;\n"
-                ".help lists the shell's own commands; .quit or end of input leaves.\n",
+                ".help lists the commands; Ctrl-C stops a command, .quit or Ctrl-D leaves.\n",
                 KORVO_VERSION, modulePath.c_str());
     korvo::platform::LineEditor editor(korvo::shell::Shell::prompt(),
-                                       korvo::shell::Shell::completionWords());
+                                       korvo::shell::Shell::completionWords(), historyFile());
     shell.runInteractive(editor);
     if (!shell.quitting()) std::fputc('\n', stdout);
+    ok = true;  // a person saw every message as it came
   } else if (options.files.empty()) {
-    ok = shell.runFile("-");
+    ok = shell.runFile("-") && ok;
   } else {
     for (const std::string& file : options.files) {
-      ok = shell.runFile(file);
-      if (!ok || shell.quitting()) break;
+      ok = shell.runFile(file) && ok;
+      if (shell.quitting() || shell.bailed()) break;
     }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

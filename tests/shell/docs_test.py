@@ -55,8 +55,14 @@ class CommandsDocTest(unittest.TestCase):
                 commands = [l[len(PROMPT):] for l in block.splitlines() if l.startswith(PROMPT)]
                 done = subprocess.run([SHELL, *args], input="\n".join(commands).encode() + b"\n",
                                       capture_output=True, timeout=60, cwd=tmp)
-                self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertEqual(done.stderr, b"")
+                # The shell says on standard error which commands the module
+                # ignores or reads surprisingly; ignored ones make the
+                # status 1.
+                warnings = done.stderr.decode("utf-8").splitlines()
+                for warning in warnings:
+                    self.assertTrue(warning.startswith("korvo-shell: <stdin>:"), warning)
+                ignored = any("the module ignores this" in w for w in warnings)
+                self.assertEqual(done.returncode, 1 if ignored else 0, done.stderr)
                 self.assertEqual(tidy(done.stdout.decode("utf-8")), tidy(block),
                                  f"{name}, the example at line {line}")
         return blocks
@@ -76,6 +82,35 @@ class CommandsDocTest(unittest.TestCase):
             with self.subTest(word=word):
                 self.assertTrue(any(c == word or (word.endswith("(") and c.startswith(word))
                                     for c in commands), f"no example sends {word}")
+
+
+class ShellHelpTest(unittest.TestCase):
+    """.help NAME for each module command stays in step with docs/commands.md."""
+
+    def help_of(self, word):
+        args = ["--module", MODULE] if MODULE else []
+        done = subprocess.run([SHELL, *args], input=f".help {word}\n".encode(),
+                              capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""), word)
+        return done.stdout.decode("utf-8").splitlines()
+
+    def test_forms_and_examples_match_the_doc(self):
+        doc = DOC.read_text(encoding="utf-8")
+        sent = [l[len(PROMPT):] for _, _, block in examples(doc) for l in block.splitlines()
+                if l.startswith(PROMPT)]
+        for word in COMMAND_WORDS:
+            with self.subTest(word=word):
+                lines = self.help_of(word)
+                form = lines[0]
+                if "(" in form:
+                    # The form line of the command's section, as the doc writes it.
+                    self.assertIn("\n    " + form + "\n", doc, f".help {word}: {form}")
+                else:
+                    self.assertIn("`" + form.replace(":name", ":"), doc)
+                example = [l for l in lines if l.startswith("Example: ")]
+                self.assertEqual(len(example), 1, lines)
+                self.assertIn(example[0][len("Example: "):], sent,
+                              f".help {word}: its example is none of the doc's")
 
 
 if __name__ == "__main__":

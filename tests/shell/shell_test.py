@@ -194,9 +194,17 @@ class ScriptErrorTest(unittest.TestCase):
         ("too many words", ".dump a b", "usage: .dump [FILE]"),
         ("missing word", ".read", "usage: .read FILE"),
         ("unclosed quote", '.dot "g.dot', ".dot: a quoted word is not closed"),
-        ("help for nothing", ".help frob", ".help: unknown command '.frob'"),
-        ("dot without a file", ".dot --way A B", "usage: .dot FILE [--way START GOAL]"),
-        ("way without its values", ".dot g.dot --way A", "usage: .dot FILE [--way START GOAL]"),
+        ("help for nothing", ".help frob", ".help: no command 'frob'"),
+        ("dot without a file", ".dot --way A B",
+         ".dot: no file named; usage: .dot FILE [--way START GOAL] [--around UNIT [--depth K]]"),
+        ("way without its values", ".dot g.dot --way A", ".dot: --way needs a start and a goal value"),
+        ("around without a unit", ".dot g.dot --around x", ".dot: --around needs a unit number"),
+        ("depth alone", ".dot g.dot --depth 2", ".dot: --depth goes with --around or --way"),
+        ("around a unit no element names", ".dot g.dot --around 9",
+         ".dot: no link or marker names unit 9"),
+        ("bail without on or off", ".bail maybe", "usage: .bail on|off"),
+        ("import of a missing file", ".import none.csv", ".import: cannot read 'none.csv'"),
+        ("open of a missing file", ".open none.korvo", ".open: cannot read 'none.korvo'"),
         ("way value no marker has", ".dot g.dot --way A Z", ".dot: no marker has the value 'Z'"),
         ("bad escape", ".send NET(1,-,%G1,-,2)", ".send: '%' at byte 9 is not followed by two hex"),
         ("zero byte escape", ".send NET(1,-,%00,-,2)", ".send: %00: a command cannot hold a zero byte"),
@@ -207,17 +215,21 @@ class ScriptErrorTest(unittest.TestCase):
          ".dot: cannot write 'no/such/folder/g.dot': No such file or directory"),
     ]
 
-    def test_errors_end_the_run_with_their_line(self):
+    def test_errors_are_reported_with_their_line(self):
+        # The run goes on after the error, or with --bail stops there; the
+        # status is 1 either way.
         for name, line, message in self.CASES:
-            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
-                script = b"new\nMARKER(1,-,m,-,A)\n# a comment\n" + line.encode() + b"\nHELP\n"
-                pathlib.Path(tmp, "s.korvo").write_bytes(script)
-                status, out, err = run_shell(module_args() + ["s.korvo"], cwd=tmp)
-                self.assertEqual(status, 1, err)
-                self.assertTrue(err.startswith(b"korvo-shell: s.korvo:4: " + message.encode()),
-                                err)
-                self.assertEqual(err.count(b"\n"), 1, err)
-                self.assertNotIn(b"FUNCTIONS:new", out, "the line after the error ran")
+            for bail in (False, True):
+                with self.subTest(name, bail=bail), tempfile.TemporaryDirectory() as tmp:
+                    script = b"new\nMARKER(1,-,m,-,A)\n# a comment\n" + line.encode() + b"\nHELP\n"
+                    pathlib.Path(tmp, "s.korvo").write_bytes(script)
+                    args = module_args() + (["--bail"] if bail else []) + ["s.korvo"]
+                    status, out, err = run_shell(args, cwd=tmp)
+                    self.assertEqual(status, 1, err)
+                    self.assertTrue(err.startswith(b"korvo-shell: s.korvo:4: " + message.encode()),
+                                    err)
+                    self.assertEqual(err.count(b"\n"), 1, err)
+                    self.assertEqual(out, b"" if bail else b"FUNCTIONS:new\n")
 
     def test_no_active_graph(self):
         for line in (".dump", ".dot g.dot", ".svg g.svg"):
@@ -363,7 +375,7 @@ class EncodingTest(unittest.TestCase):
                                              stdin=b"new\n" + line + b"\nGETNET(,,,,)\n")
                 self.assertEqual(status, 1)
                 self.assertIn(b"<stdin>:2: the command was not sent: " + message, err)
-                self.assertEqual(out, b"")
+                self.assertEqual(out, b"0\n", "the run goes on")
 
 
 @unittest.skipIf(shutil.which("dot") is None, "Graphviz's dot is not installed")
@@ -402,7 +414,93 @@ class SvgTest(unittest.TestCase):
                 status, out, err = self.run_in(tmp, b".svg g.svg\nHELP\n", env={"KORVO_DOT": program})
                 self.assertEqual(status, 1)
                 self.assertIn(message, err)
-                self.assertEqual(out, b"")
+                self.assertEqual(out, b"FUNCTIONS:new\n", "the run goes on")
+
+
+class DrawingTest(unittest.TestCase):
+    """What .dot draws: the whole graph, a neighbourhood, a way on a large
+    graph, and the refusal above the limit of 500 units."""
+
+    @staticmethod
+    def chain(units):
+        """Units 1..units in a row, each link leading to the next; markers S on
+        1 and T on the last."""
+        lines = ["new"] + [f"NET({i},-,e,>,{i + 1})" for i in range(1, units)]
+        lines += ["MARKER(1,-,m,-,S)", f"MARKER({units},-,m,-,T)", "MARKER(3,-,m,-,M)"]
+        return "\n".join(lines) + "\n"
+
+    @staticmethod
+    def drawn_units(dot):
+        return sorted(int(u) for u in re.findall(r'^  "(-?\d+)" \[label', dot, re.M))
+
+    def test_parts_and_the_limit(self):
+        cases = [
+            # (name, units, the .dot line, status, units drawn or None, standard error holds)
+            ("whole small graph", 10, ".dot g.dot", 0, list(range(1, 11)), ""),
+            ("around, depth 1", 10, ".dot g.dot --around 5", 0, [4, 5, 6], ""),
+            ("around, depth 2", 10, ".dot g.dot --around 5 --depth 2", 0, [3, 4, 5, 6, 7], ""),
+            ("around, depth 0", 10, ".dot g.dot --around 1 --depth 0", 0, [1], ""),
+            ("at the limit", 500, ".dot g.dot", 0, list(range(1, 501)), ""),
+            ("above the limit", 501, ".dot g.dot", 1, None,
+             ".dot: the graph has 501 units, more than the 500 a drawing can show; draw a part: "
+             "--around UNIT [--depth K] or --way START GOAL"),
+            ("around on a large graph", 2000, ".dot g.dot --around 1000 --depth 3", 0,
+             list(range(997, 1004)), ""),
+            ("neighbourhood too large", 2000, ".dot g.dot --around 1000 --depth 300", 1, None,
+             "the neighbourhood of unit 1000 has 601 units, more than the 500 a drawing can show; "
+             "draw a part: --around UNIT [--depth K] with a smaller depth"),
+            ("way on a large graph", 600, ".dot g.dot --way M 4", 1, None,
+             ".dot: no marker has the value '4'"),
+            ("way on a small graph", 20, ".dot g.dot --way S M", 0, list(range(1, 21)), ""),
+        ]
+        for name, units, line, status, drawn, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                script = (self.chain(units) + line + "\n").encode()
+                got, out, err = run_shell(module_args(), stdin=script, cwd=tmp)
+                self.assertEqual(got, status, err)
+                self.assertIn(message.encode(), err)
+                written = pathlib.Path(tmp, "g.dot")
+                self.assertEqual(written.exists(), drawn is not None)
+                if drawn is not None:
+                    self.assertEqual(self.drawn_units(written.read_text()), drawn)
+
+    def test_way_and_its_neighbours_on_a_large_graph(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            script = self.chain(600) + "NET(2,-,side,-,900)\n.dot g.dot --way S M\n"
+            status, out, err = run_shell(module_args(), stdin=script.encode(), cwd=tmp)
+            self.assertEqual(status, 0, err)
+            self.assertEqual(err, b"korvo-shell: <stdin>:605: .dot: the graph has 601 units; "
+                                  b"drawn: the way and its neighbours (5 units)\n")
+            dot = pathlib.Path(tmp, "g.dot").read_text()
+            self.assertEqual(self.drawn_units(dot), [1, 2, 3, 4, 900])
+            self.assertIn('label="way from S to M: 1, 2, 3"', dot)
+
+    def test_large_drawings_ask_for_a_force_directed_layout(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            script = self.chain(100) + ".dot big.dot\n.dot small.dot --around 50\n"
+            status, out, err = run_shell(module_args(), stdin=script.encode(), cwd=tmp)
+            self.assertEqual((status, err), (0, b""))
+            self.assertIn("layout=sfdp", pathlib.Path(tmp, "big.dot").read_text())
+            self.assertNotIn("layout=", pathlib.Path(tmp, "small.dot").read_text())
+
+
+class TimerTest(unittest.TestCase):
+    """.timer on prints the time of each command after its answer."""
+
+    def test_timer(self):
+        script = b"new\n.timer on\ngetActivNumber\n.timer off\ngetActivNumber\n"
+        status, out, err = run_shell(module_args(), stdin=script)
+        self.assertEqual((status, err), (0, b""))
+        # .timer on is timed itself, .timer off is not.
+        self.assertRegex(out.decode(), r"^time: \d+\.\d{6} s\n1\ntime: \d+\.\d{6} s\n1\n$")
+
+    def test_init_file_then_the_input(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pathlib.Path(tmp, "init.korvo").write_bytes(b"new\nNET(1,-,a,>,2)\n")
+            status, out, err = run_shell(module_args() + ["-init", "init.korvo"],
+                                         stdin=b"GETNET(,,,,)\n", cwd=tmp)
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out, b'1\n  1,-,"a",>,2\n')
 
 
 def big_script(markers=15000, queries=20000):
@@ -464,16 +562,20 @@ class InteractiveTest(unittest.TestCase):
         self.tmux("new-session", "-d", "-s", "korvo", "-x", "200", "-y", "60", "-c", str(self.tmp),
                   "sh -c " + shlex.quote(command))
 
-    @staticmethod
-    def shell_command(wrapper=()):
-        """The shell's command line, behind `wrapper` (a command that runs it)."""
-        return " ".join(shlex.quote(a) for a in [*wrapper, SHELL] + module_args())
+    def shell_command(self, wrapper=(), env=()):
+        """The shell's command line, behind `wrapper` (a command that runs it).
+        HOME is the test's folder, so that the history file is the test's."""
+        return " ".join(shlex.quote(a) for a in ["env", f"HOME={self.tmp}", *env, *wrapper, SHELL]
+                        + module_args())
 
-    def start(self, wrapper=()):
+    def start(self, wrapper=(), env=()):
         """Starts the shell in the pane and waits for its first prompt."""
         # The exit status is printed by a wrapping sh: tmux's own record of
         # it is not always filled in when the pane's program ends.
-        self.new_session(self.shell_command(wrapper) + '; echo "[exit status $?]"')
+        # The sh survives a Ctrl-C meant for the shell (a trap, unlike an
+        # ignored signal, is not passed on to the programs it runs).
+        self.new_session("trap : INT; " + self.shell_command(wrapper, env) +
+                         '; echo "[exit status $?]"')
         self.wait_for(PROMPT)
 
     def screen(self):
@@ -513,7 +615,7 @@ class InteractiveTest(unittest.TestCase):
         self.start()
         screen = self.screen()
         self.assertIn("korvo-shell ", screen)
-        self.assertIn(".help lists the shell's own commands", screen)
+        self.assertIn(".help lists the commands; Ctrl-C stops a command", screen)
         prompts = 1
         for line in ["new", "NET(1,-,road,>,2)", "GETNET(1,,,,)", "HELP", "help", ".dump a b",
                      "getActivNumber", "GETNET(1,-)", "GETWAY(A,B)", ".help", ".read big.korvo"]:
@@ -521,12 +623,14 @@ class InteractiveTest(unittest.TestCase):
             screen = self.type_line(line, prompts)
         self.assertIn('korvo> GETNET(1,,,,)\n1\n  -,"road",>,2\nkorvo> ', screen)
         self.assertIn("korvo> HELP\nFUNCTIONS:new\n", screen)
-        self.assertIn("korvo> help\nkorvo-shell: the module has no such command", screen)
+        self.assertIn("korvo> help\nkorvo-shell: the module ignores this: 'help' is not a command "
+                      "word (did you mean HELP?)\n", screen)
         self.assertIn("korvo> .dump a b\nkorvo-shell: usage: .dump [FILE]\nkorvo> getActivNumber\n1\n",
                       screen)
-        self.assertIn("korvo> GETNET(1,-)\nkorvo-shell: no answer: the module could not take the "
-                      "query apart\nkorvo> GETWAY(A,B)\nkorvo-shell: no answer: the module left "
-                      "its reply as it was\n", screen)
+        self.assertIn("korvo> GETNET(1,-)\nkorvo-shell: the module ignores this: no ',' after the "
+                      "first end field (GETNET(", screen)
+        self.assertIn("korvo> GETWAY(A,B)\nkorvo-shell: no marker has the value 'A'; GETWAY gives "
+                      "no answer\n", screen)
         self.assertIn("  .read FILE ", screen)
         self.assertRegex(screen, r"big\.korvo: 201 commands in [0-9.]+ s \([0-9-]+ commands/s\)")
         self.type_line(".quit", prompts)
@@ -591,6 +695,70 @@ class InteractiveTest(unittest.TestCase):
         modes = found.group(1).split()
         for mode in ("icanon", "echo", "isig", "opost"):
             self.assertIn(mode, modes, screen)
+
+    def test_ctrl_c_at_the_prompt_drops_the_line(self):
+        self.start()
+        self.type_line("new", 2)
+        self.tmux("send-keys", "-t", "korvo", "-l", "getNewUnitNumber")
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        self.wait_for(PROMPT, 3)
+        screen = self.type_line("getActivNumber", 4)
+        self.assertIn("korvo> getActivNumber\n1\n", screen)
+        self.assertNotIn("\n1\n1\n", screen, "the dropped line ran")
+        self.type_line(".quit", 4)
+        self.assertEqual(self.exit_status(), 0)
+
+    def test_ctrl_c_stops_read_and_keeps_the_graph(self):
+        (self.tmp / "big.korvo").write_bytes(big_script())
+        self.start()
+        self.type_line("new", 2)
+        self.type_line("NET(1,-,kept,>,2)", 3)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".read big.korvo")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        found = self.wait_for_match(r"big\.korvo:(\d+): interrupted: stopped after this line "
+                                    r"\((\d+) of 35001 commands run\)")
+        self.assertEqual(found.group(1), found.group(2))
+        self.assertLess(int(found.group(2)), 35001)
+        self.wait_for(PROMPT, 4)
+        # The script's own "new" made graph 2; graph 1 cannot come back, but
+        # the session and graph 2 with its markers are there.
+        screen = self.type_line(".stats", 5)
+        self.assertRegex(screen, r"korvo> \.stats\ngraph 2: 0 links, \d+ markers")
+        self.type_line(".quit", 5)
+        self.assertEqual(self.exit_status(), 0)
+
+    def test_ctrl_c_ends_the_renderer(self):
+        slow = self.tmp / "slow-dot"
+        slow.write_text("#!/bin/sh\nexec sleep 60\n")
+        slow.chmod(0o755)
+        self.start(env=[f"KORVO_DOT={slow}"])
+        self.type_line("new", 2)
+        self.type_line("NET(1,-,a,>,2)", 3)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".svg g.svg")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        self.wait_for(".svg: interrupted: the renderer was stopped", timeout=10)
+        screen = self.type_line("getActivNumber", 5)
+        self.assertIn("korvo> getActivNumber\n1\n", screen)
+        self.type_line(".quit", 5)
+        self.assertEqual(self.exit_status(), 0)
+
+    @unittest.skipUnless(line_editing(), "korvo-shell was built without libedit")
+    def test_history_across_sessions(self):
+        self.start()
+        self.type_line("new", 2)
+        self.type_line("getActivNumber", 3)
+        self.type_line(".quit", 3)
+        self.assertEqual(self.exit_status(), 0)
+        self.assertIn("getActivNumber", (self.tmp / ".korvo_history").read_text())
+        self.stop_server()
+        self.start()
+        self.tmux("send-keys", "-t", "korvo", "Up", "Up", "Enter")
+        screen = self.wait_for(PROMPT, 2)
+        self.assertIn("korvo> getActivNumber\n0\n", screen)
 
     def test_end_of_input_leaves(self):
         self.start()

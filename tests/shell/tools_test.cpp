@@ -4,6 +4,7 @@
 // Windows too, where it runs under the emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "shell/module_session.h"
 #include "shell/options.h"
 #include "shell/script_format.h"
+#include "shell/shell.h"
 #include "shell/text_codec.h"
 #include "shell/words.h"
 
@@ -196,6 +198,8 @@ TEST(ShellOptionsTest, CommandLines) {
       {{"--raw=1"}, "option --raw takes no value"},
       {{"--encoding", "utf-16"}, "unknown encoding 'utf-16' (bytes or cp1251)"},
       {{"-x"}, "unknown option '-x'"},
+      {{"--bail", "-init", "i.korvo", "--init=j.korvo"}, nullptr},
+      {{"-init"}, "option -init needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -213,6 +217,33 @@ TEST(ShellOptionsTest, CommandLines) {
   EXPECT_TRUE(options.raw);
   EXPECT_FALSE(options.echo);
   EXPECT_EQ(options.files, (std::vector<std::string>{"a", "-", "--echo"}));
+}
+
+TEST(ShellOptionsTest, UsageShowsEveryOption) {
+  // The usage is made from the same table that parseOptions reads.
+  const std::string& usage = usageText();
+  EXPECT_TRUE(usage.starts_with("usage: korvo-shell [--module PATH] [--raw] [--echo] [--bail] "
+                                "[--encoding NAME] [-init FILE] [FILE...]\n"))
+      << usage;
+  for (const char* line : {"\n  --module PATH        load", "\n  --bail               stop",
+                           "\n  -init, --init FILE   run FILE", "\n  --help, -h           print",
+                           "\n                       Windows-1251)\n"}) {
+    EXPECT_NE(usage.find(line), std::string::npos) << line << "\n" << usage;
+  }
+}
+
+TEST(ShellCommandWordsTest, OneTableForKindsCompletionAndHelp) {
+  const std::vector<std::string> words = Shell::completionWords();
+  for (const char* word : {"new", "getActivNumber", "getNewUnitNumber", "NET(", "MARKER(", "GETNET(",
+                           "GETMARKER(", "GETWAY(", "HELP", "HELP:new", ".help", ".import"}) {
+    EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
+  }
+  for (const char* name : {"NET", "NET(", "GETWAY", "HELP:new", "HELP:", "new"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(findCommandWord(name), nullptr);
+  }
+  EXPECT_EQ(findCommandWord("net"), nullptr);
+  EXPECT_EQ(findCommandWord("GETNET(")->answer, AnswerKind::kLines);
 }
 
 TEST(WindowsCommandLineTest, QuotesAsTheRuntimeSplits) {

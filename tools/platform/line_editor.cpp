@@ -5,6 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/interrupt.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #if defined(KORVO_HAVE_LIBEDIT)
 #include <editline/readline.h>
 #include <unistd.h>
@@ -57,34 +63,63 @@ int enterEditingMode() {
 
 }  // namespace
 
-LineEditor::LineEditor(std::string prompt, std::vector<std::string> completions)
-    : prompt_(std::move(prompt)) {
+// Lines kept in the history file.
+constexpr int kHistoryLines = 1000;
+
+LineEditor::LineEditor(std::string prompt, std::vector<std::string> completions,
+                       std::string historyFile)
+    : prompt_(std::move(prompt)), historyFile_(std::move(historyFile)) {
   std::setlocale(LC_CTYPE, "");
+  // Ctrl-C is the shell's (platform/interrupt.h): libedit leaves SIGINT alone.
+  rl_catch_signals = 0;
   gCompletions = std::move(completions);
   rl_readline_name = "korvo";
   rl_attempted_completion_function = complete;
   rl_pre_input_hook = enterEditingMode;
   using_history();
+  stifle_history(kHistoryLines);
+  if (!historyFile_.empty()) read_history(historyFile_.c_str());
 }
 
 LineEditor::~LineEditor() { gCompletions.clear(); }
 
 bool LineEditor::readLine(std::string* line) {
-  char* text = readline(prompt_.c_str());
-  if (text == nullptr) return false;
+  char* text = nullptr;
+  while ((text = readline(prompt_.c_str())) == nullptr) {
+    if (!takeInterrupt()) return false;
+    std::fputc('\n', stdout);  // Ctrl-C: the line is dropped, a fresh prompt
+  }
   line->assign(text);
   std::free(text);
   return true;
 }
 
-void LineEditor::remember(const std::string& line) { add_history(line.c_str()); }
+void LineEditor::remember(const std::string& line) {
+  add_history(line.c_str());
+  if (!historyFile_.empty()) write_history(historyFile_.c_str());
+}
 
 const char* LineEditor::editingSupport() { return "libedit"; }
 
 #else
 
-LineEditor::LineEditor(std::string prompt, std::vector<std::string> /*completions*/)
-    : prompt_(std::move(prompt)) {}
+namespace {
+
+// Whether the read that just failed was cut short by Ctrl-C (taking the
+// flag). A Windows console runs the control handler on a thread of its own,
+// which may set the flag only just after the read has returned.
+bool interruptedRead() {
+#if defined(_WIN32)
+  for (int wait = 0; wait < 10 && !interruptPending(); ++wait) Sleep(10);
+#endif
+  return takeInterrupt();
+}
+
+}  // namespace
+
+LineEditor::LineEditor(std::string prompt, std::vector<std::string> /*completions*/,
+                       std::string historyFile)
+    : prompt_(std::move(prompt)), historyFile_(std::move(historyFile)) {}
 
 LineEditor::~LineEditor() = default;
 
@@ -94,7 +129,18 @@ bool LineEditor::readLine(std::string* line) {
   line->clear();
   char buffer[4096];
   bool any = false;
-  while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+  while (true) {
+    if (std::fgets(buffer, sizeof buffer, stdin) == nullptr) {
+      if (!interruptedRead()) return any;
+      // Ctrl-C: the line is dropped, a fresh prompt.
+      std::clearerr(stdin);
+      line->clear();
+      any = false;
+      std::fputc('\n', stdout);
+      std::fputs(prompt_.c_str(), stdout);
+      std::fflush(stdout);
+      continue;
+    }
     any = true;
     line->append(buffer);
     if (!line->empty() && line->back() == '\n') {
@@ -103,7 +149,6 @@ bool LineEditor::readLine(std::string* line) {
       return true;
     }
   }
-  return any;
 }
 
 void LineEditor::remember(const std::string& /*line*/) {}

@@ -1,6 +1,8 @@
 // Reading the lines of an interactive session: with libedit's line editing,
 // history and completion where the shell was built with it, otherwise plain
-// reading from standard input after printing the prompt.
+// reading from standard input after printing the prompt. A Ctrl-C caught
+// at the prompt (platform/interrupt.h) throws the line away and prompts
+// again. History is kept in a file between sessions where libedit is there.
 #ifndef KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_
 #define KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_
 
@@ -12,7 +14,9 @@ namespace korvo::platform {
 class LineEditor {
  public:
   // `completions`: the words offered for completion at the start of a line.
-  LineEditor(std::string prompt, std::vector<std::string> completions);
+  // `historyFile`: where the history is read from and kept; empty: none.
+  LineEditor(std::string prompt, std::vector<std::string> completions,
+             std::string historyFile = {});
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -21,7 +25,8 @@ class LineEditor {
   // Returns false at the end of input.
   [[nodiscard]] bool readLine(std::string* line);
 
-  // Adds `line` to the history that the arrow keys walk through.
+  // Adds `line` to the history that the arrow keys walk through, and to the
+  // history file.
   void remember(const std::string& line);
 
   // "libedit" or "none": what the shell was built with.
@@ -29,6 +34,7 @@ class LineEditor {
 
  private:
   std::string prompt_;
+  std::string historyFile_;
 };
 
 }  // namespace korvo::platform

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/interrupt.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -90,7 +92,10 @@ bool runProgram(const std::vector<std::string>& arguments, std::string_view inpu
     left -= written;
   }
   CloseHandle(writeEnd);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  // Ctrl-C ends the helper, not the shell.
+  while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    if (interruptPending()) TerminateProcess(process.hProcess, 130);
+  }
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
@@ -155,7 +160,7 @@ bool runProgram(const std::vector<std::string>& arguments, std::string_view inpu
   while (left > 0) {
     ssize_t written = write(pipeEnds[1], data, left);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && !interruptPending()) continue;
       break;  // it stopped reading; its exit status tells the rest
     }
     data += written;
@@ -163,7 +168,14 @@ bool runProgram(const std::vector<std::string>& arguments, std::string_view inpu
   }
   close(pipeEnds[1]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  bool stopped = false;
+  while (true) {
+    // Ctrl-C ends the helper, not the shell (a terminal sends it to both).
+    if (interruptPending() && !stopped) {
+      kill(child, SIGTERM);
+      stopped = true;
+    }
+    if (waitpid(child, &status, 0) >= 0) break;
     if (errno != EINTR) {
       *error = std::string("cannot wait for '") + arguments[0] + "': " + std::strerror(errno);
       return false;

@@ -16,7 +16,8 @@ namespace korvo::platform {
 // standard output and error are the shell's. Returns false with `*error` set
 // when the program cannot be started; otherwise returns true and sets
 // `*exitStatus` (non-zero also when it ended by a signal). Precondition:
-// `arguments` is not empty.
+// `arguments` is not empty. A Ctrl-C caught meanwhile (platform/interrupt.h)
+// ends the program; the flag stays set for the caller.
 [[nodiscard]] bool runProgram(const std::vector<std::string>& arguments, std::string_view input,
                               int* exitStatus, std::string* error);
 

@@ -72,19 +72,30 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
     wayEdges = wayLinks(graph, way->chain);
   }
 
+  const std::vector<std::int32_t> units = graph.units();
+  const bool large = units.size() > kMaxLayeredUnits;
   std::string dot = "// korvo-shell: graph " + graph.graphNumber + ", " + graph.sizeText() + "\n";
   dot += "digraph korvo {\n";
   dot += "  graph [fontname=\"Helvetica\", fontsize=12, nodesep=0.5";
+  // Large: spread by sfdp with no two boxes overlapping; the links grey and
+  // under the boxes, so that the units stay legible where links cross.
+  if (large) dot += ", layout=sfdp, overlap=false, sep=\"+10\", outputorder=edgesfirst";
   if (way != nullptr) {
     dot += ", labelloc=t, label=\"way from " + dotEscape(codec, way->start) + " to " +
            dotEscape(codec, way->goal) + ": " +
            (way->chain.empty() ? std::string("none") : chainText(way->chain)) + "\"";
   }
   dot += "];\n";
-  dot += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=11];\n";
-  dot += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+  if (large) {
+    dot += "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"Helvetica\", "
+           "fontsize=11];\n";
+    dot += "  edge [fontname=\"Helvetica\", fontsize=8, color=\"#00000080\", fontcolor=\"#555555\"];\n";
+  } else {
+    dot += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=11];\n";
+    dot += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+  }
 
-  for (std::int32_t unit : graph.units()) {
+  for (std::int32_t unit : units) {
     dot += "  \"" + std::to_string(unit) + "\" [label=\"" + std::to_string(unit);
     for (const MarkerRecord* marker : markersOf[unit]) dot += "\\n" + markerText(codec, *marker);
     dot += "\"";

@@ -5,10 +5,13 @@
 // leads nowhere). A way, when given, is drawn in
 // red: its units and, between each two of them, the link that leads from one
 // to the next (the last such link in the order of adding, the one the path
-// search's tie rule takes).
+// search's tie rule takes). Above kMaxLayeredUnits units the drawing asks
+// Graphviz for a force-directed layout (sfdp), which stays readable and
+// quick where layers grow too wide.
 #ifndef KORVO_TOOLS_SHELL_DOT_WRITER_H_
 #define KORVO_TOOLS_SHELL_DOT_WRITER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "shell/text_codec.h"
 
 namespace korvo::shell {
+
+inline constexpr std::size_t kMaxLayeredUnits = 80;
 
 struct WayHighlight {
   std::string start;  // the start and goal values, module bytes

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/command_check.h"
+
 namespace korvo::shell {
 namespace {
 
@@ -42,7 +44,7 @@ std::string GraphSnapshot::sizeText() const {
 bool readActiveGraph(ModuleSession& session, GraphSnapshot* snapshot, std::string* error) {
   Answer number = session.execute("getActivNumber", false);
   if (number.texts.empty() || number.texts[0] == "0") {
-    *error = "there is no active graph (send new first)";
+    *error = std::string(kNoActiveGraph);
     return false;
   }
   GraphSnapshot read;

@@ -21,17 +21,6 @@ bool mayLeaveReply(std::string_view command) {
 
 }  // namespace
 
-AnswerKind answerKindOf(std::string_view command) {
-  if (command.empty() || command == "HELP" || command.starts_with("HELP:")) return AnswerKind::kReply;
-  if (command == "new") return AnswerKind::kNone;
-  if (command == "getActivNumber") return AnswerKind::kReply;
-  if (command.starts_with("NET") || command.starts_with("MARKER")) return AnswerKind::kNone;
-  if (command == "getNewUnitNumber") return AnswerKind::kReply;
-  if (command.starts_with("GETNET") || command.starts_with("GETMARKER")) return AnswerKind::kLines;
-  if (command.starts_with("GETWAY")) return AnswerKind::kReply;
-  return AnswerKind::kUnrecognised;
-}
-
 ModuleSession::ModuleSession(const ModuleLoader& module) : module_(module) {
   reply_ = recv();
 }
@@ -51,6 +40,7 @@ std::string ModuleSession::setSentinelReply() {
 Answer ModuleSession::execute(const std::string& command, bool dropUnchanged) {
   Answer answer;
   answer.kind = answerKindOf(command);
+  if (command == "new") hasActiveGraph_ = true;
   switch (answer.kind) {
     case AnswerKind::kNone:
     case AnswerKind::kUnrecognised:

@@ -15,18 +15,9 @@
 #include <vector>
 
 #include "platform/module_loader.h"
+#include "shell/command_words.h"
 
 namespace korvo::shell {
-
-enum class AnswerKind {
-  kNone,          // new, NET, MARKER: never answer
-  kReply,         // HELP, HELP:NAME, getActivNumber, getNewUnitNumber, GETWAY
-  kLines,         // GETNET, GETMARKER: a count, then that many lines
-  kUnrecognised,  // no command word of the module: no effect
-};
-
-// What `command` answers, by the module's rules for command words.
-AnswerKind answerKindOf(std::string_view command);
 
 struct Answer {
   AnswerKind kind = AnswerKind::kNone;
@@ -50,6 +41,9 @@ class ModuleSession {
   // Precondition: `command` holds no zero byte.
   Answer execute(const std::string& command, bool dropUnchanged);
 
+  // True once "new" has been sent: from then on there is an active graph.
+  bool hasActiveGraph() const { return hasActiveGraph_; }
+
   // The reply to a GETWAY command, or none when it left the reply unchanged
   // (no marker with the start or the goal value, or malformed).
   std::optional<std::string> wayReply(const std::string& command);
@@ -64,6 +58,7 @@ class ModuleSession {
 
   const ModuleLoader& module_;
   std::string reply_;  // the module's reply as last returned by RecvString
+  bool hasActiveGraph_ = false;
 };
 
 }  // namespace korvo::shell

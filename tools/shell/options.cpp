@@ -1,23 +1,110 @@
 #include "shell/options.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace korvo::shell {
+namespace {
 
-const char* usageText() {
-  return "usage: korvo-shell [--module PATH] [--raw] [--echo] [--encoding bytes|cp1251] [FILE...]\n"
-         "Runs Korvo commands, one per line, from each FILE in turn (\"-\" is standard input),\n"
-         "else interactively on a terminal, else from standard input, and prints the answers.\n"
-         "  --module PATH      load this build of the module (default: the one next to\n"
-         "                     korvo-shell, or in the library folder of its installation)\n"
-         "  --raw              print every text that RecvString returns, as returned, in\n"
-         "                     the order returned\n"
-         "  --echo             print each command after the prompt before its answer\n"
-         "  --encoding NAME    bytes (default: texts pass unchanged) or cp1251 (the module's\n"
-         "                     Windows-1251 texts shown as UTF-8, UTF-8 input sent as\n"
-         "                     Windows-1251)\n"
-         "  --help, --version  print this text or the version, and end\n"
-         "In the shell, .help lists its own commands.\n";
+struct OptionSpec {
+  std::string_view name;     // "--module"
+  std::string_view alias;    // another spelling, or empty
+  std::string_view value;    // the value's name in the usage, empty: none
+  std::string_view help;     // lines joined by "\n"
+  // Takes the value (empty when the option has none); false with `*error`.
+  bool (*apply)(const std::string& value, Options* options, std::string* error);
+};
+
+const std::vector<OptionSpec>& optionSpecs() {
+  static const std::vector<OptionSpec> kSpecs = {
+      {"--module", "", "PATH",
+       "load this build of the module (default: the one next to\n"
+       "korvo-shell, or in the library folder of its installation)",
+       [](const std::string& value, Options* options, std::string* error) {
+         if (value.empty()) {
+           *error = "option --module needs a path";
+           return false;
+         }
+         options->modulePath = value;
+         return true;
+       }},
+      {"--raw", "", "", "print every text that RecvString returns, as returned, in\nthe order returned",
+       [](const std::string&, Options* options, std::string*) { return options->raw = true; }},
+      {"--echo", "", "", "print each command after the prompt before its answer,\nand comments as they stand",
+       [](const std::string&, Options* options, std::string*) { return options->echo = true; }},
+      {"--bail", "", "", "stop a script at the first command that the module ignores\nor that fails",
+       [](const std::string&, Options* options, std::string*) { return options->bail = true; }},
+      {"--encoding", "", "NAME",
+       "bytes (default: texts pass unchanged) or cp1251 (the module's\n"
+       "Windows-1251 texts shown as UTF-8, UTF-8 input sent as\nWindows-1251)",
+       [](const std::string& value, Options* options, std::string* error) {
+         std::optional<Encoding> encoding = parseEncoding(value);
+         if (!encoding) {
+           *error = "unknown encoding '" + value + "' (bytes or cp1251)";
+           return false;
+         }
+         options->encoding = *encoding;
+         return true;
+       }},
+      {"-init", "--init", "FILE", "run FILE first, then the prompt (or the FILEs)",
+       [](const std::string& value, Options* options, std::string*) {
+         options->initFile = value;
+         return true;
+       }},
+      {"--help", "-h", "", "print this text and end",
+       [](const std::string&, Options* options, std::string*) { return options->showHelp = true; }},
+      {"--version", "", "", "print the version and end",
+       [](const std::string&, Options* options, std::string*) {
+         return options->showVersion = true;
+       }},
+  };
+  return kSpecs;
+}
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const OptionSpec& spec : optionSpecs()) {
+    if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+  }
+  return nullptr;
+}
+
+std::string makeUsage() {
+  std::string text = "usage: korvo-shell";
+  for (const OptionSpec& spec : optionSpecs()) {
+    if (spec.name == "--help" || spec.name == "--version") continue;
+    text.append(" [").append(spec.name);
+    if (!spec.value.empty()) text.append(" ").append(spec.value);
+    text.append("]");
+  }
+  text += " [FILE...]\n"
+          "Runs Korvo commands, one per line, from each FILE in turn (\"-\" is standard input),\n"
+          "else interactively on a terminal, else from standard input, and prints the answers.\n";
+  constexpr std::size_t kColumn = 23;
+  for (const OptionSpec& spec : optionSpecs()) {
+    std::string left = "  ";
+    left.append(spec.name);
+    if (!spec.alias.empty()) left.append(", ").append(spec.alias);
+    if (!spec.value.empty()) left.append(" ").append(spec.value);
+    left.resize(std::max(left.size() + 2, kColumn), ' ');
+    std::string_view help = spec.help;
+    while (true) {
+      const std::size_t end = help.find('\n');
+      text.append(left).append(help.substr(0, end)).append("\n");
+      if (end == std::string_view::npos) break;
+      help.remove_prefix(end + 1);
+      left.assign(kColumn, ' ');
+    }
+  }
+  text += "In the shell, .help lists its own commands and the module's.\n";
+  return text;
+}
+
+}  // namespace
+
+const std::string& usageText() {
+  static const std::string kText = makeUsage();
+  return kText;
 }
 
 bool parseOptions(const std::vector<std::string>& arguments, Options* options,
@@ -29,6 +116,10 @@ bool parseOptions(const std::vector<std::string>& arguments, Options* options,
       options->files.push_back(argument);
       continue;
     }
+    if (argument == "--") {
+      onlyFiles = true;
+      continue;
+    }
     std::string name = argument;
     std::string value;
     bool hasValue = false;
@@ -37,45 +128,23 @@ bool parseOptions(const std::vector<std::string>& arguments, Options* options,
       value = argument.substr(equals + 1);
       hasValue = true;
     }
-    const bool takesValue = name == "--module" || name == "--encoding";
+    const OptionSpec* spec = findOption(name);
+    if (spec == nullptr) {
+      *error = "unknown option '" + argument + "'";
+      return false;
+    }
+    const bool takesValue = !spec->value.empty();
     if (takesValue && !hasValue) {
       if (i + 1 == arguments.size()) {
         *error = "option " + name + " needs a value";
         return false;
       }
       value = arguments[++i];
-      hasValue = true;
     } else if (!takesValue && hasValue) {
       *error = "option " + name + " takes no value";
       return false;
     }
-    if (name == "--") {
-      onlyFiles = true;
-    } else if (name == "--module") {
-      if (value.empty()) {
-        *error = "option --module needs a path";
-        return false;
-      }
-      options->modulePath = value;
-    } else if (name == "--encoding") {
-      std::optional<Encoding> encoding = parseEncoding(value);
-      if (!encoding) {
-        *error = "unknown encoding '" + value + "' (bytes or cp1251)";
-        return false;
-      }
-      options->encoding = *encoding;
-    } else if (name == "--raw") {
-      options->raw = true;
-    } else if (name == "--echo") {
-      options->echo = true;
-    } else if (name == "--help" || name == "-h") {
-      options->showHelp = true;
-    } else if (name == "--version") {
-      options->showVersion = true;
-    } else {
-      *error = "unknown option '" + argument + "'";
-      return false;
-    }
+    if (!spec->apply(value, options, error)) return false;
   }
   return true;
 }

@@ -1,5 +1,7 @@
-// The command line of korvo-shell:
-//   korvo-shell [--module PATH] [--raw] [--echo] [--encoding bytes|cp1251] [FILE...]
+// The command line of korvo-shell, read by one table of options from which
+// the usage text is made too:
+//   korvo-shell [--module PATH] [--raw] [--echo] [--bail] [--encoding NAME]
+//               [-init FILE] [FILE...]
 #ifndef KORVO_TOOLS_SHELL_OPTIONS_H_
 #define KORVO_TOOLS_SHELL_OPTIONS_H_
 
@@ -14,7 +16,9 @@ struct Options {
   std::string modulePath;  // empty: the default
   bool raw = false;
   bool echo = false;
+  bool bail = false;
   Encoding encoding = Encoding::kBytes;
+  std::string initFile;  // run before the prompt; empty: none
   std::vector<std::string> files;  // "-": standard input
   bool showHelp = false;
   bool showVersion = false;
@@ -26,7 +30,7 @@ struct Options {
                                 std::string* error);
 
 // The usage text for --help and for errors.
-const char* usageText();
+const std::string& usageText();
 
 }  // namespace korvo::shell
 

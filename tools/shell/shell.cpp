@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <utility>
 
+#include "platform/interrupt.h"
 #include "platform/process.h"
+#include "shell/command_check.h"
+#include "shell/command_words.h"
+#include "shell/csv_import.h"
 #include "shell/dot_writer.h"
+#include "shell/drawing.h"
 #include "shell/dump_writer.h"
 #include "shell/graph_snapshot.h"
 #include "shell/progress.h"
@@ -26,6 +33,13 @@ struct Shell::DotCommand {
   std::size_t minWords;
   std::size_t maxWords;
   bool (Shell::*run)(const DotCall&);
+
+  std::string usage() const {
+    std::string line = "usage: ";
+    line.append(name);
+    if (!arguments.empty()) line.append(" ").append(arguments);
+    return line;
+  }
 };
 
 struct Shell::DotCall {
@@ -33,16 +47,13 @@ struct Shell::DotCall {
   std::vector<std::string> words;
   std::string_view text;  // the rest of the line after the name and a blank
 
-  std::string usage() const {
-    std::string line = "usage: " + std::string(command.name);
-    if (!command.arguments.empty()) line += " " + std::string(command.arguments);
-    return line;
-  }
+  std::string usage() const { return command.usage(); }
 };
 
 namespace {
 
 constexpr std::size_t kMaxScriptDepth = 32;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Reads the whole file at `path`; fails with `*error` set.
 bool readWholeFile(const std::string& path, std::string* text, std::string* error) {
@@ -104,27 +115,59 @@ const char* dotProgram() {
   return program != nullptr && *program != '\0' ? program : "dot";
 }
 
+// "on" or "off" for .bail and .timer.
+std::optional<bool> readSwitch(const std::string& word) {
+  if (word == "on") return true;
+  if (word == "off") return false;
+  return std::nullopt;
+}
+
+// True when `text` is valid UTF-8 (all ASCII included).
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<Shell::DotCommand>& Shell::dotCommands() {
   static const std::vector<DotCommand> kCommands = {
-      {".dot", "FILE [--way START GOAL]",
-       "write the active graph as Graphviz DOT (--way: with GETWAY's way)",
-       false, 1, 4, &Shell::dotDot},
-      {".dump", "[FILE]",
-       "write the active graph as a script that rebuilds it",
-       false, 0, 1, &Shell::dotDump},
+      {".bail", "on|off", "stop a script at its first failure, or go on (the default)", false, 1,
+       1, &Shell::dotBail},
+      {".dot", kDrawingArguments,
+       "write the active graph, or the part asked for, as Graphviz DOT (--way: with GETWAY's "
+       "way)",
+       false, 1, 7, &Shell::dotDot},
+      {".dump", "[FILE]", "write the active graph as a script that rebuilds it", false, 0, 1,
+       &Shell::dotDump},
       {".exit", "", "leave the shell (the same as .quit)", false, 0, 0, &Shell::dotQuit},
-      {".help", "[COMMAND]", "list the shell's commands, or show how to use one", false, 0, 1,
+      {".help", "[COMMAND]", "list the commands, or show how to use one (.help NET)", false, 0, 1,
        &Shell::dotHelp},
+      {".import", "[--markers] FILE",
+       "add a link for each CSV row (first unit, second unit, label, arrow), or a marker (unit, "
+       "value, label)",
+       false, 1, 2, &Shell::dotImport},
+      {".open", "FILE", "a new graph from a file that .save wrote", false, 1, 1, &Shell::dotOpen},
       {".quit", "", "leave the shell", false, 0, 0, &Shell::dotQuit},
       {".read", "FILE", "run the commands in FILE", false, 1, 1, &Shell::dotRead},
-      {".send", "[TEXT]",
-       "send TEXT as it stands; %HH is the byte with hex value HH", true, 0, 0,
+      {".save", "FILE", "write the active graph to FILE (.open reads it back)", false, 1, 1,
+       &Shell::dotSave},
+      {".send", "[TEXT]", "send TEXT as it stands; %HH is the byte with hex value HH", true, 0, 0,
        &Shell::dotSend},
-      {".svg", "FILE [--way START GOAL]",
-       "render the active graph as SVG with Graphviz dot", false, 1, 4,
+      {".stats", "", "the active graph's number, links, markers and units", false, 0, 0,
+       &Shell::dotStats},
+      {".svg", kDrawingArguments, "render what .dot writes as SVG with Graphviz", false, 1, 7,
        &Shell::dotSvg},
+      {".timer", "on|off", "show how long each command takes", false, 1, 1, &Shell::dotTimer},
   };
   return kCommands;
 }
@@ -133,9 +176,8 @@ Shell::Shell(ModuleSession& session, ShellSettings settings)
     : session_(session), settings_(std::move(settings)) {}
 
 std::vector<std::string> Shell::completionWords() {
-  std::vector<std::string> words = {"new",     "getActivNumber", "getNewUnitNumber", "NET(",
-                                    "MARKER(", "GETNET(",        "GETMARKER(",       "GETWAY(",
-                                    "HELP",    "HELP:new"};
+  std::vector<std::string> words;
+  for (const CommandWord& entry : commandWords()) words.emplace_back(entry.completion);
   for (const DotCommand& command : dotCommands()) words.emplace_back(command.name);
   return words;
 }
@@ -151,12 +193,28 @@ bool Shell::runFile(const std::string& path) {
   return runScriptText(path, text);
 }
 
+bool Shell::goesOn(bool lineOk, std::size_t done, std::size_t total) {
+  if (platform::takeInterrupt()) {
+    interrupted_ = true;
+    std::string counted = std::to_string(done) + " of " + std::to_string(total);
+    if (total == 0) counted = std::to_string(done);
+    reportError("interrupted: stopped after this line (" + counted +
+                " commands run); the graphs stay as they are");
+  }
+  if (!lineOk && settings_.bail) {
+    bailed_ = true;
+    return false;
+  }
+  return !interrupted_ && !bailed_ && !quitting_;
+}
+
 bool Shell::runScriptText(const std::string& name, std::string_view text) {
   if (locations_.size() >= kMaxScriptDepth) {
     reportError("scripts nested more than " + std::to_string(kMaxScriptDepth) +
                 " deep (does a script .read itself?)");
     return false;
   }
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   std::size_t total = 0;
   std::size_t at = 0;
   std::string_view line;
@@ -168,16 +226,21 @@ bool Shell::runScriptText(const std::string& name, std::string_view text) {
   bool ok = true;
   std::size_t done = 0;
   at = 0;
-  while (ok && !quitting_ && nextLine(text, &at, &line)) {
+  while (nextLine(text, &at, &line)) {
     ++locations_.back().line;
-    if (!isCommandLine(line)) continue;
-    ok = executeLine(line);
+    if (!isCommandLine(line)) {
+      if (settings_.echo) print(line);
+      continue;
+    }
+    const bool lineOk = executeLine(line);
+    ok = ok && lineOk;
     progress.update(++done);
+    if (!goesOn(lineOk, done, total)) break;
   }
   progress_.pop_back();
   locations_.pop_back();
   progress.finish(done);
-  return ok;
+  return ok && !interrupted_;
 }
 
 bool Shell::runStream(const std::string& name, std::FILE* in) {
@@ -185,7 +248,8 @@ bool Shell::runStream(const std::string& name, std::FILE* in) {
   bool ok = true;
   std::string line;
   bool more = true;
-  while (ok && !quitting_ && more) {
+  std::size_t done = 0;
+  while (more) {
     line.clear();
     int c = 0;
     while ((c = std::getc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
@@ -194,29 +258,48 @@ bool Shell::runStream(const std::string& name, std::FILE* in) {
       if (line.empty()) break;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++locations_.back().line;
-    if (isCommandLine(line)) ok = executeLine(line);
+    if (++locations_.back().line == 1 && line.starts_with(kUtf8ByteOrderMark)) {
+      line.erase(0, kUtf8ByteOrderMark.size());
+    }
+    if (!isCommandLine(line)) {
+      if (settings_.echo) print(line);
+      continue;
+    }
+    const bool lineOk = executeLine(line);
+    ok = ok && lineOk;
+    if (!goesOn(lineOk, ++done, 0)) break;
   }
-  if (ok && std::ferror(in) != 0) {
+  if (std::ferror(in) != 0 && !interrupted_) {
     reportError("cannot read " + name + ": " + std::strerror(errno));
     ok = false;
   }
   locations_.pop_back();
-  return ok;
+  return ok && !interrupted_;
 }
 
 void Shell::runInteractive(platform::LineEditor& editor) {
   std::string line;
   while (!quitting_ && editor.readLine(&line)) {
     if (!line.empty()) editor.remember(line);
+    interrupted_ = false;
+    bailed_ = false;
     if (isCommandLine(line)) executeLine(line);
+    platform::takeInterrupt();  // one that came during a lone command is spent
     std::fflush(stdout);
   }
 }
 
 bool Shell::executeLine(std::string_view line) {
   if (settings_.echo) print(std::string(prompt()) + std::string(line));
-  return line[0] == '.' ? executeDotCommand(line) : executeModuleCommand(line);
+  const auto started = std::chrono::steady_clock::now();
+  const bool ok = line[0] == '.' ? executeDotCommand(line) : executeModuleCommand(line);
+  if (timer_) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    char text[64];
+    std::snprintf(text, sizeof text, "time: %.6f s", took.count());
+    print(text);
+  }
+  return ok;
 }
 
 bool Shell::executeModuleCommand(std::string_view line) {
@@ -234,19 +317,38 @@ bool Shell::sendToModule(const std::string& command) {
     reportError("the command holds a zero byte, which the module cannot take; it was not sent");
     return false;
   }
+  const CommandCheck check = checkCommand(command, session_.hasActiveGraph());
+  if (!check.message.empty()) note(check.message);
   Answer answer = session_.execute(command, !settings_.raw);
-  if (settings_.interactive) {
-    if (answer.kind == AnswerKind::kUnrecognised) {
-      note("the module has no such command and ignores it (.help lists the shell's commands, "
-           "HELP asks the module)");
-    } else if (answer.kind == AnswerKind::kLines && !answer.answered) {
-      note("no answer: the module could not take the query apart");
-    } else if (answer.kind == AnswerKind::kReply && !answer.answered) {
-      note("no answer: the module left its reply as it was");
+  bool ok = check.verdict != Verdict::kIgnored;
+  if (ok && !settings_.raw && !answer.answered && answer.kind != AnswerKind::kNone) {
+    // The checker saw nothing wrong, yet the module left the reply alone.
+    if (command.starts_with("GETWAY")) {
+      explainUnansweredWay(command);
+    } else {
+      note("the module gave no answer and ignores this");
+    }
+    ok = false;
+  }
+  printAnswer(command, answer);
+  return ok;
+}
+
+void Shell::explainUnansweredWay(const std::string& command) {
+  std::string start;
+  std::string goal;
+  if (!wayValues(command, &start, &goal)) {
+    note("the module gave no answer and ignores this");
+    return;
+  }
+  for (const std::string* value : {&start, &goal}) {
+    const Answer found = session_.execute("GETMARKER(,,,," + quoteText(*value) + ")", false);
+    if (found.answered && found.texts[0] == "0") {
+      note(noMarkerHasValue(settings_.codec.toShell(*value)) + "; GETWAY gives no answer");
+      return;
     }
   }
-  printAnswer(answer);
-  return true;
+  note("the module gave no answer and ignores this");
 }
 
 bool Shell::executeDotCommand(std::string_view line) {
@@ -270,33 +372,69 @@ bool Shell::executeDotCommand(std::string_view line) {
     }
     return (this->*command.run)(call);
   }
-  reportError("unknown command '" + std::string(name) + "' (.help lists the shell's commands)");
+  reportError("unknown command '" + std::string(name) + "' (.help lists the commands)");
   return false;
 }
 
 bool Shell::dotHelp(const DotCall& call) {
   if (call.words.empty()) {
-    print("The shell's own commands; every other line goes to the module as it stands:");
+    print("The shell's own commands:");
     for (const DotCommand& command : dotCommands()) {
-      std::string left = "  " + std::string(command.name);
-      if (!command.arguments.empty()) left += " " + std::string(command.arguments);
-      left.resize(std::max<std::size_t>(left.size() + 2, 32), ' ');
-      print(left + std::string(command.summary));
+      std::string left = "  ";
+      left.append(command.name);
+      if (!command.arguments.empty()) left.append(" ").append(command.arguments);
+      // A long usage gets its summary on a line of its own.
+      constexpr std::size_t kColumn = 32;
+      if (left.size() + 2 > kColumn) {
+        print(left);
+        left.clear();
+      }
+      left.resize(kColumn, ' ');
+      left.append(command.summary);
+      print(left);
     }
-    print("Lines starting with # are comments. The module's own help: HELP, HELP:new.");
+    print("The module's commands, sent as typed (.help NAME shows one):");
+    for (const CommandWord& entry : commandWords()) print("  " + std::string(entry.form));
+    print("Lines starting with # are comments.");
     return true;
   }
-  std::string wanted = call.words[0];
-  if (wanted[0] != '.') wanted.insert(0, ".");
+  const std::string& wanted = call.words[0];
+  if (const CommandWord* entry = wanted[0] == '.' ? nullptr : findCommandWord(wanted)) {
+    print(entry->form);
+    print("  " + std::string(entry->summary));
+    for (std::string_view field : entry->fields) print("  " + std::string(field));
+    print("Example: " + std::string(entry->example));
+    return true;
+  }
+  const std::string dotted = wanted[0] == '.' ? wanted : "." + wanted;
   for (const DotCommand& command : dotCommands()) {
-    if (command.name != wanted) continue;
-    DotCall about{command, {}, {}};
-    print(about.usage());
+    if (command.name != dotted) continue;
+    print(command.usage());
     print("  " + std::string(command.summary));
     return true;
   }
-  reportError(".help: unknown command '" + wanted + "'");
+  reportError(".help: no command '" + wanted + "' (.help lists them)");
   return false;
+}
+
+bool Shell::dotBail(const DotCall& call) {
+  const std::optional<bool> on = readSwitch(call.words[0]);
+  if (!on) {
+    reportError(call.usage());
+    return false;
+  }
+  settings_.bail = *on;
+  return true;
+}
+
+bool Shell::dotTimer(const DotCall& call) {
+  const std::optional<bool> on = readSwitch(call.words[0]);
+  if (!on) {
+    reportError(call.usage());
+    return false;
+  }
+  timer_ = *on;
+  return true;
 }
 
 bool Shell::dotQuit(const DotCall&) {
@@ -318,86 +456,195 @@ bool Shell::dotSend(const DotCall& call) {
   return sendToModule(command);
 }
 
-bool Shell::dotDump(const DotCall& call) {
+bool Shell::dotStats(const DotCall&) {
   GraphSnapshot graph;
   std::string error;
   if (!readActiveGraph(session_, &graph, &error)) {
-    reportError(".dump: " + error);
+    reportError(".stats: " + error);
+    return false;
+  }
+  const std::size_t units = graph.units().size();
+  print("graph " + graph.graphNumber + ": " + graph.sizeText() + ", " + std::to_string(units) +
+        (units == 1 ? " unit" : " units"));
+  return true;
+}
+
+bool Shell::writeDump(const std::string& name, const std::string& file) {
+  GraphSnapshot graph;
+  std::string error;
+  if (!readActiveGraph(session_, &graph, &error)) {
+    reportError(name + ": " + error);
     return false;
   }
   const std::string script = dumpScript(graph, settings_.codec);
-  if (call.words.empty()) {
+  if (file.empty()) {
     for (Progress* bar : progress_) bar->hide();
     std::fwrite(script.data(), 1, script.size(), stdout);
     return true;
   }
-  if (!writeWholeFile(call.words[0], script, &error)) {
-    reportError(".dump: cannot write '" + call.words[0] + "': " + error);
+  if (!writeWholeFile(file, script, &error)) {
+    reportError(name + ": cannot write '" + file + "': " + error);
     return false;
   }
   return true;
 }
 
-bool Shell::graphDot(const DotCall& call, std::string* file, std::string* dot) {
-  const std::string name(call.command.name);
-  std::vector<std::string> way;
-  file->clear();
-  for (std::size_t i = 0; i < call.words.size(); ++i) {
-    if (call.words[i] == "--way" && way.empty() && i + 2 < call.words.size()) {
-      way = {call.words[i + 1], call.words[i + 2]};
-      i += 2;
-    } else if (file->empty() && !call.words[i].empty() && call.words[i] != "--way") {
-      *file = call.words[i];
-    } else {
-      reportError(call.usage());
-      return false;
-    }
+bool Shell::dotDump(const DotCall& call) {
+  return writeDump(".dump", call.words.empty() ? std::string() : call.words[0]);
+}
+
+bool Shell::dotSave(const DotCall& call) { return writeDump(".save", call.words[0]); }
+
+bool Shell::dotOpen(const DotCall& call) {
+  const std::string& path = call.words[0];
+  std::string text;
+  std::string error;
+  if (!readWholeFile(path, &text, &error)) {
+    reportError(".open: cannot read '" + path + "': " + error);
+    return false;
   }
-  if (file->empty()) {
+  // A file that .save wrote makes its own graph; anything else gets one.
+  std::size_t at = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  std::string_view line;
+  while (nextLine(text, &at, &line) && !isCommandLine(line)) {
+  }
+  if (line != "new" && !sendToModule("new")) return false;
+  return runScriptText(path, text);
+}
+
+bool Shell::dotImport(const DotCall& call) {
+  const bool markers = call.words.size() == 2;
+  if (markers && call.words[0] != "--markers") {
     reportError(call.usage());
     return false;
   }
-  GraphSnapshot graph;
+  const std::string& path = call.words.back();
+  std::string text;
+  std::string converted;
   std::string error;
-  if (!readActiveGraph(session_, &graph, &error)) {
-    reportError(name + ": " + error);
+  if (!readWholeFile(path, &text, &error)) {
+    reportError(".import: cannot read '" + path + "': " + error);
     return false;
   }
-  if (way.empty()) {
-    *dot = dotText(graph, settings_.codec, nullptr);
-    return true;
+  if (!session_.hasActiveGraph()) {
+    reportError(".import: " + std::string(kNoActiveGraph));
+    return false;
   }
+  if (!settings_.codec.toModule(text, &converted, &error)) {
+    reportError(".import: '" + path + "': " + error);
+    return false;
+  }
+  const std::vector<ImportedRow> rows =
+      importRows(converted, markers ? ImportKind::kMarkers : ImportKind::kLinks);
+  locations_.push_back({path, 0});
+  std::size_t added = 0;
+  std::size_t bad = 0;
+  for (const ImportedRow& row : rows) {
+    locations_.back().line = row.line;
+    if (row.command.empty()) {
+      reportError("bad row, left out: " + settings_.codec.toShell(row.error));
+      ++bad;
+    } else if (sendToModule(row.command)) {
+      ++added;
+    } else {
+      ++bad;
+    }
+  }
+  locations_.pop_back();
+  if (settings_.interactive || bad != 0) {
+    const char* noun = markers ? (added == 1 ? " marker" : " markers") : (added == 1 ? " link" : " links");
+    std::string summary = ".import: " + std::to_string(added) + noun + " added from '" + path + "'";
+    if (bad != 0) summary += ", " + std::to_string(bad) + (bad == 1 ? " bad row" : " bad rows") + " left out";
+    note(summary);
+  }
+  return bad == 0;
+}
 
-  WayHighlight highlight;
-  if (!settings_.codec.toModule(way[0], &highlight.start, &error) ||
-      !settings_.codec.toModule(way[1], &highlight.goal, &error)) {
+bool Shell::wayToDraw(const std::string& name, const DrawingRequest& request,
+                      const GraphSnapshot& graph, WayHighlight* way) {
+  std::string error;
+  if (!settings_.codec.toModule(request.wayStart, &way->start, &error) ||
+      !settings_.codec.toModule(request.wayGoal, &way->goal, &error)) {
     reportError(name + ": " + error);
     return false;
   }
-  for (const std::string* value : {&highlight.start, &highlight.goal}) {
+  for (const std::string* value : {&way->start, &way->goal}) {
     bool carried = false;
     for (const MarkerRecord& marker : graph.markers) carried = carried || marker.value == *value;
     if (!carried) {
-      reportError(name + ": no marker has the value '" + settings_.codec.toShell(*value) + "'");
+      reportError(name + ": " + noMarkerHasValue(settings_.codec.toShell(*value)));
       return false;
     }
   }
-  const std::string command =
-      "GETWAY(" + quoteText(highlight.start) + "," + quoteText(highlight.goal) + ")";
+  const std::string command = "GETWAY(" + quoteText(way->start) + "," + quoteText(way->goal) + ")";
   std::optional<std::string> reply = session_.wayReply(command);
   if (!reply) {
     reportError(name + ": the module gave no answer to " + settings_.codec.toShell(command));
     return false;
   }
   if (*reply == "NOWAY") {
-    note(name + ": no way leads from '" + way[0] + "' to '" + way[1] +
+    note(name + ": no way leads from '" + request.wayStart + "' to '" + request.wayGoal +
          "'; the graph is drawn without one");
-  } else if (!parseChain(*reply, &highlight.chain)) {
+  } else if (!parseChain(*reply, &way->chain)) {
     reportError(name + ": cannot read the answer '" + settings_.codec.toShell(*reply) + "' to " +
                 settings_.codec.toShell(command));
     return false;
   }
-  *dot = dotText(graph, settings_.codec, &highlight);
+  return true;
+}
+
+bool Shell::partToDraw(const std::string& name, const DrawingRequest& request,
+                       const GraphSnapshot& graph, const WayHighlight& way, GraphSnapshot* part) {
+  const std::vector<std::int32_t> all = graph.units();
+  std::set<std::int32_t> units;
+  std::string what = "the graph";
+  if (request.hasAround) {
+    if (!std::binary_search(all.begin(), all.end(), request.around)) {
+      reportError(name + ": no link or marker names unit " + std::to_string(request.around));
+      return false;
+    }
+    units = neighbourhood(graph, {request.around}, request.depth);
+    what = "the neighbourhood of unit " + std::to_string(request.around);
+  } else if (request.hasWay && !way.chain.empty() && all.size() > kMaxDrawnUnits) {
+    units = neighbourhood(graph, way.chain, request.depth);
+    what = "the way and its neighbours";
+    if (units.size() <= kMaxDrawnUnits) {
+      note(name + ": the graph has " + std::to_string(all.size()) + " units; drawn: " + what +
+           " (" + std::to_string(units.size()) + " units)");
+    }
+  } else {
+    units.insert(all.begin(), all.end());
+  }
+  if (units.size() > kMaxDrawnUnits) {
+    reportError(name + ": " + what + " has " + std::to_string(units.size()) +
+                " units, more than the " + std::to_string(kMaxDrawnUnits) +
+                " a drawing can show; draw a part: --around UNIT [--depth K]" +
+                (request.hasAround ? " with a smaller depth" : " or --way START GOAL"));
+    return false;
+  }
+  *part = units.size() == all.size() ? graph : partOf(graph, units);
+  return true;
+}
+
+bool Shell::graphDot(const DotCall& call, std::string* file, std::string* dot) {
+  const std::string name(call.command.name);
+  DrawingRequest request;
+  std::string error;
+  if (!parseDrawingWords(call.words, &request, &error)) {
+    reportError(name + ": " + error + "; " + call.usage());
+    return false;
+  }
+  GraphSnapshot graph;
+  if (!readActiveGraph(session_, &graph, &error)) {
+    reportError(name + ": " + error);
+    return false;
+  }
+  WayHighlight way;
+  if (request.hasWay && !wayToDraw(name, request, graph, &way)) return false;
+  GraphSnapshot part;
+  if (!partToDraw(name, request, graph, way, &part)) return false;
+  *file = request.file;
+  *dot = dotText(part, settings_.codec, request.hasWay ? &way : nullptr);
   return true;
 }
 
@@ -427,6 +674,10 @@ bool Shell::dotSvg(const DotCall& call) {
     reportError(".svg: " + error + " (Graphviz's dot is needed: install graphviz)");
     return false;
   }
+  if (platform::interruptPending()) {
+    reportError(".svg: interrupted: the renderer was stopped; '" + file + "' may be incomplete");
+    return false;
+  }
   if (status != 0) {
     reportError(".svg: " + arguments[0] + " failed with exit status " + std::to_string(status));
     return false;
@@ -440,11 +691,17 @@ void Shell::print(std::string_view text) {
   std::fputc('\n', stdout);
 }
 
-void Shell::printAnswer(const Answer& answer) {
+void Shell::printAnswer(const std::string& command, const Answer& answer) {
   if (!answer.answered) return;
   const TextCodec& codec = settings_.codec;
   if (answer.kind != AnswerKind::kLines || settings_.raw) {
-    for (const std::string& text : answer.texts) print(codec.toShell(text));
+    for (const std::string& text : answer.texts) {
+      // The module's own help texts are Windows-1251: shown as such on a
+      // UTF-8 terminal when no encoding was asked for.
+      const bool help = command.starts_with("HELP:") && !settings_.raw &&
+                        codec.encoding() == Encoding::kBytes && !isUtf8(text);
+      print(help ? TextCodec(Encoding::kCp1251).toShell(text) : codec.toShell(text));
+    }
     return;
   }
   print(codec.toShell(answer.texts[0]));

@@ -3,11 +3,18 @@
 // printed; dot-commands are the shell's own, all in one table with one
 // signature and one form of usage message.
 //
+// Before a module command is sent, the shell's checker (command_check.h)
+// reads it: a command the module will ignore, or will read otherwise than it
+// looks, gets one line on standard error (with FILE:LINE in a script). The
+// command is sent as typed all the same.
+//
 // Output: a reply on a line of its own; a query's count and then its lines
 // in the order of adding, indented by two blanks; with `raw`, every text as
 // RecvString returned it, in that order, one per line. Texts pass through
-// the codec. In script mode the first error ends the run; interactively it
-// is reported and the session goes on.
+// the codec. A script goes on after an ignored command or a failed
+// dot-command unless `bail` is set; either makes the run's result false.
+// Interactively, Ctrl-C stops a .read after the command being carried out
+// and ends a renderer; the session and its graphs stay.
 #ifndef KORVO_TOOLS_SHELL_SHELL_H_
 #define KORVO_TOOLS_SHELL_SHELL_H_
 
@@ -24,12 +31,16 @@
 namespace korvo::shell {
 
 class Progress;
+struct DrawingRequest;
+struct GraphSnapshot;
+struct WayHighlight;
 
 struct ShellSettings {
   bool raw = false;          // --raw: every RecvString text as returned
   bool echo = false;         // --echo: print each command after the prompt
-  bool interactive = false;  // a person at a terminal: errors do not end the run
+  bool interactive = false;  // a person at a terminal
   bool progress = false;     // standard error is a terminal: bars and summaries
+  bool bail = false;         // --bail: a script stops at its first failure
   TextCodec codec;
 };
 
@@ -40,8 +51,8 @@ class Shell {
   Shell& operator=(const Shell&) = delete;
 
   // Runs the script in the file at `path` ("-": standard input, read as it
-  // comes). Returns false if the file cannot be read or the run stopped at an
-  // error.
+  // comes). Returns false if the file cannot be read or any line of it was
+  // ignored by the module or failed.
   [[nodiscard]] bool runFile(const std::string& path);
 
   // Reads lines from `editor` and runs them until the input ends or .quit.
@@ -55,32 +66,54 @@ class Shell {
   // True once .quit has run.
   bool quitting() const { return quitting_; }
 
+  // True once --bail (or .bail on) stopped a run at a failure.
+  bool bailed() const { return bailed_; }
+
  private:
   struct DotCommand;
   struct DotCall;
   static const std::vector<DotCommand>& dotCommands();
 
-  // Runs one line; false when it failed (the message is already out).
+  // Runs one line; false when it failed or the module ignores it (the
+  // message is already out).
   bool executeLine(std::string_view line);
   bool executeModuleCommand(std::string_view line);
   bool executeDotCommand(std::string_view line);
   bool sendToModule(const std::string& command);
   bool runScriptText(const std::string& name, std::string_view text);
   bool runStream(const std::string& name, std::FILE* in);
+  // After a line of a script: whether the script goes on.
+  bool goesOn(bool lineOk, std::size_t done, std::size_t total);
 
   // The dot-commands, one signature for all.
+  bool dotBail(const DotCall& call);
   bool dotDot(const DotCall& call);
   bool dotDump(const DotCall& call);
   bool dotHelp(const DotCall& call);
+  bool dotImport(const DotCall& call);
+  bool dotOpen(const DotCall& call);
   bool dotQuit(const DotCall& call);
   bool dotRead(const DotCall& call);
+  bool dotSave(const DotCall& call);
   bool dotSend(const DotCall& call);
+  bool dotStats(const DotCall& call);
   bool dotSvg(const DotCall& call);
-  // .dot and .svg: the DOT text of the active graph, with the way if asked.
+  bool dotTimer(const DotCall& call);
+
+  // .dot and .svg: the file and the DOT text of what the words ask for.
   bool graphDot(const DotCall& call, std::string* file, std::string* dot);
+  // The way to draw, from GETWAY; false (reported) when it cannot be had.
+  bool wayToDraw(const std::string& name, const DrawingRequest& request,
+                 const GraphSnapshot& graph, WayHighlight* way);
+  // The part of `graph` to draw; false (reported) when it is too large.
+  bool partToDraw(const std::string& name, const DrawingRequest& request,
+                  const GraphSnapshot& graph, const WayHighlight& way, GraphSnapshot* part);
+  bool writeDump(const std::string& name, const std::string& file);
+  // Why a well-formed GETWAY left the reply as it was.
+  void explainUnansweredWay(const std::string& command);
 
   void print(std::string_view text);
-  void printAnswer(const Answer& answer);
+  void printAnswer(const std::string& command, const Answer& answer);
   void reportError(const std::string& message);
   void note(const std::string& message);
 
@@ -94,6 +127,9 @@ class Shell {
   std::vector<Location> locations_;  // the scripts being run, innermost last
   std::vector<Progress*> progress_;  // the bars of those runs
   bool quitting_ = false;
+  bool timer_ = false;        // .timer on: the time of each command
+  bool interrupted_ = false;  // Ctrl-C stopped the scripts being run
+  bool bailed_ = false;
 };
 
 }  // namespace korvo::shell
