@@ -709,7 +709,9 @@ class InteractiveTest(unittest.TestCase):
         self.assertEqual(self.exit_status(), 0)
 
     def test_ctrl_c_stops_read_and_keeps_the_graph(self):
-        (self.tmp / "big.korvo").write_bytes(big_script())
+        # Far longer than the test waits, so that it cannot end on its own
+        # before Ctrl-C arrives, however fast the machine.
+        (self.tmp / "big.korvo").write_bytes(big_script(queries=400000))
         self.start()
         self.type_line("new", 2)
         self.type_line("NET(1,-,kept,>,2)", 3)
@@ -718,15 +720,19 @@ class InteractiveTest(unittest.TestCase):
         time.sleep(0.5)
         self.tmux("send-keys", "-t", "korvo", "C-c")
         found = self.wait_for_match(r"big\.korvo:(\d+): interrupted: stopped after this line "
-                                    r"\((\d+) of 35001 commands run\)")
+                                    r"\((\d+) of 415001 commands run\)")
         self.assertEqual(found.group(1), found.group(2))
-        self.assertLess(int(found.group(2)), 35001)
-        self.wait_for(PROMPT, 4)
+        self.assertLess(int(found.group(2)), 415001)
+        # The script's answers scroll the earlier prompts out of the pane's
+        # history, so the prompt is found right after the summary line.
+        self.wait_for_match(r"commands/s\)\nkorvo>")
         # The script's own "new" made graph 2; graph 1 cannot come back, but
         # the session and graph 2 with its markers are there.
-        screen = self.type_line(".stats", 5)
-        self.assertRegex(screen, r"korvo> \.stats\ngraph 2: 0 links, \d+ markers")
-        self.type_line(".quit", 5)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.wait_for_match(r"korvo> \.stats\ngraph 2: 0 links, \d+ markers")
+        self.tmux("send-keys", "-t", "korvo", "-l", ".quit")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
         self.assertEqual(self.exit_status(), 0)
 
     def test_ctrl_c_ends_the_renderer(self):

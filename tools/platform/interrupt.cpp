@@ -1,6 +1,7 @@
 #include "platform/interrupt.h"
 
 #include <atomic>
+#include <cstdio>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -41,6 +42,10 @@ void catchInterrupts() {
 
 bool interruptPending() { return gInterrupted.load(); }
 
-bool takeInterrupt() { return gInterrupted.exchange(false); }
+bool takeInterrupt() {
+  if (!gInterrupted.exchange(false)) return false;
+  std::clearerr(stdout);
+  return true;
+}
 
 }  // namespace korvo::platform

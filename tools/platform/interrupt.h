@@ -14,7 +14,9 @@ void catchInterrupts();
 // True when Ctrl-C came since the flag was last taken.
 bool interruptPending();
 
-// Returns interruptPending() and clears the flag.
+// Returns interruptPending() and clears the flag. A taken interrupt also
+// clears stdout's error flag: a write that Ctrl-C cut short (EINTR) is not a
+// failure of the output, and must not make the shell exit 1 at the end.
 bool takeInterrupt();
 
 }  // namespace korvo::platform
