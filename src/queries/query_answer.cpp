@@ -11,7 +11,13 @@ namespace {
 
 }  // namespace
 
-bool readPatternHead(ArgumentReader& args, PatternHead* head, std::string* labelStorage) {
+const Graph* activeGraphOrReplyZero(GraphRegistry& registry) {
+  const Graph* graph = registry.activeGraph();
+  if (graph == nullptr) registry.setReply("0");
+  return graph;
+}
+
+bool readPatternHead(ArgumentReader& args, ElementPattern* head, std::string* labelStorage) {
   if (!args.startsWith(',')) head->unit = args.integerAtStart().value_or(-1);
   if (!args.skipPast(',')) return false;
   if (!readEndSlot(args, &head->firstEnd)) return false;
