@@ -17,22 +17,28 @@
 add_library(korvo_warnings INTERFACE)
 target_compile_options(korvo_warnings INTERFACE -Wall -Wextra -Wpedantic)
 
+# korvo_module_code(<target>)
+# Compiles <target> as the module's own code: position-independent, its
+# symbols hidden, and (gcc on Linux) no unique global symbols, which would
+# keep the module from being unloaded.
+function(korvo_module_code target)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  endif()
+endfunction()
+
 # korvo_module_library(<name> SOURCES <file>... [DEPENDS <target>...])
-# A static piece of the module, compiled as the module's own code:
-# position-independent, its symbols hidden, and (gcc on Linux) no unique
-# global symbols, which would keep the module from being unloaded.
+# A static piece of the module, linking the pieces it builds on.
 function(korvo_module_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
   add_library(${name} STATIC ${arg_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
-  set_target_properties(${name} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  if(NOT WIN32)
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
-  endif()
+  korvo_module_code(${name})
 endfunction()
 
 add_subdirectory(src/graph)
