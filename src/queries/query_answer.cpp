@@ -17,18 +17,18 @@ const Graph* activeGraphOrReplyZero(GraphRegistry& registry) {
   return graph;
 }
 
-bool readPatternHead(ArgumentReader& args, ElementPattern* head, std::string* labelStorage) {
-  if (!args.startsWith(',')) head->unit = args.integerAtStart().value_or(-1);
+bool readPatternHead(ArgumentReader& args, ElementPattern* pattern, std::string* labelStorage) {
+  if (!args.startsWith(',')) pattern->unit = args.integerAtStart().value_or(-1);
   if (!args.skipPast(',')) return false;
-  if (!readEndSlot(args, &head->firstEnd)) return false;
+  if (!readEndSlot(args, &pattern->firstEnd)) return false;
   if (args.startsWith(',')) {
     (void)args.skipPast(',');
   } else {
     std::string_view label;
     if (!args.textField(',', &label, labelStorage)) return false;
-    head->label = label;
+    pattern->label = label;
   }
-  return readEndSlot(args, &head->secondEnd);
+  return readEndSlot(args, &pattern->secondEnd);
 }
 
 void publishResultLines(GraphRegistry& registry, std::vector<std::string> lines) {
