@@ -209,15 +209,15 @@ class FailingRun {
   // wrong, or none.
   std::optional<std::string> step(std::size_t i) {
     gCurrentStep = i;
-    const ScriptStep& step = steps_[i];
-    if (isNew(step)) {
+    const ScriptStep& current = steps_[i];
+    if (isNew(current)) {
       if (auto difference = compareActiveGraph(*registry_, model_)) return where(i) + *difference;
     }
     const long long before = gCount;
     std::vector<std::string> received;
-    if (auto problem = runOnModule(step, &received)) return where(i) + *problem;
+    if (auto problem = runOnModule(current, &received)) return where(i) + *problem;
     const bool failedHere = !failed_ && failAt_ != 0 && before < failAt_ && gCount >= failAt_;
-    auto problem = failedHere ? takeFailure(step) : runOnModel(step, received);
+    auto problem = failedHere ? takeFailure(current) : runOnModel(current, received);
     if (!problem) problem = testing::compareState(*registry_, model_);
     if (problem) return where(i) + *problem;
     return std::nullopt;
