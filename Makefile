@@ -18,8 +18,10 @@ all: build
 deps:
 	@scripts/install-deps $(DEPS_FLAGS)
 
+# The "default" preset of CMakePresets.json defines the build; BUILD only
+# moves it.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --preset default -B $(BUILD) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory

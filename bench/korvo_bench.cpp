@@ -33,10 +33,8 @@
 #include "sqlite_peer.h"
 #include "workload.h"
 
-#if KORVO_BENCH_HAVE_LITERAL
 #include "graph/graph.h"
 #include "way_reference.h"
-#endif
 
 namespace korvo::bench {
 namespace {
@@ -113,7 +111,6 @@ class Fixtures {
     return *chain_;
   }
 
-#if KORVO_BENCH_HAVE_LITERAL
   const Graph& coreGraph(int n) {
     auto& slot = coreGraphs_[n];
     if (!slot) {
@@ -127,7 +124,6 @@ class Fixtures {
     }
     return *slot;
   }
-#endif
 
  private:
   const Options& options_;
@@ -139,9 +135,7 @@ class Fixtures {
   std::unique_ptr<KorvoHost> korvo_;
   int korvoGraph_ = 0;
   std::unique_ptr<TextList> chain_;
-#if KORVO_BENCH_HAVE_LITERAL
   std::map<int, std::unique_ptr<Graph>> coreGraphs_;
-#endif
 };
 
 double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -223,11 +217,9 @@ class Suite {
         add(op + "/sqlite_cte" + size,
             [this, n, goal](benchmark::State& s) { sqliteWay(s, n, goal, true); });
       }
-#if KORVO_BENCH_HAVE_LITERAL
       if (n <= options_.literalMax) {
         add(op + "/literal" + size, [this, n, goal](benchmark::State& s) { literalWay(s, n, goal); });
       }
-#endif
     }
   }
 
@@ -453,7 +445,6 @@ class Suite {
     });
   }
 
-#if KORVO_BENCH_HAVE_LITERAL
   void literalWay(benchmark::State& state, int n, Goal goal) {
     const Graph& graph = fixtures_.coreGraph(n);
     timeWay(
@@ -461,7 +452,6 @@ class Suite {
         [&] { return korvo::testing::literalFindWay(graph, "A", goalValue(goal)).chain; },
         WayCheck::kSameAsKorvo);
   }
-#endif
 
   void korvoChain(benchmark::State& state) {
     const int units = options_.chainUnits;

@@ -1,57 +1,57 @@
-# The core library (everything but the exports, linked directly by the tests)
-# and the module itself: libkorvo.so / korvo.dll exporting exactly SendString
-# and RecvString.
+# The module, one static library per subsystem, layered without cycles:
+#
+#   korvo_graph     src/graph      graphs, elements, the pattern searches
+#   korvo_registry  src/interface  the numbered graphs, the reply and the pending texts
+#   korvo_commands  src/commands   NET, MARKER and the argument syntax
+#   korvo_queries   src/queries    GETNET, GETMARKER, GETWAY and the path search
+#   korvo_core      src/interface  the dispatcher: the whole module but its exports
+#   korvo           src/interface  libkorvo.so / korvo.dll, exporting exactly
+#                                  SendString and RecvString
+#
+# Each library links only the ones below it; tests and benchmarks that drive
+# the core directly link korvo_core.
 
-add_library(korvo_core STATIC
-  src/commands/argument_syntax.cpp
-  src/commands/element_fields.cpp
-  src/commands/marker_command.cpp
-  src/commands/net_command.cpp
-  src/graph/arena.cpp
-  src/graph/element_search.cpp
-  src/graph/graph.cpp
-  src/graph/graph_element.cpp
-  src/graph/marker.cpp
-  src/graph/net_link.cpp
-  src/interface/dispatcher.cpp
-  src/interface/graph_registry.cpp
-  src/queries/getmarker_query.cpp
-  src/queries/getnet_query.cpp
-  src/queries/getway_query.cpp
-  src/queries/leaving_arcs.cpp
-  src/queries/query_answer.cpp
-  src/queries/unit_index.cpp
-  src/queries/way_search.cpp
-)
-target_include_directories(korvo_core PUBLIC
-  ${PROJECT_SOURCE_DIR}/src
-  ${PROJECT_SOURCE_DIR}/include
-)
-set_target_properties(korvo_core PROPERTIES
-  POSITION_INDEPENDENT_CODE ON
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON
-)
+# Compiler warnings for the project's own code. Every target defined under
+# the source tree links this (see korvo_add_warnings), so that GoogleTest's
+# sources, which a cross build compiles alongside, keep their own flags.
+add_library(korvo_warnings INTERFACE)
+target_compile_options(korvo_warnings INTERFACE -Wall -Wextra -Wpedantic)
 
-add_library(korvo SHARED src/interface/exports.cpp)
-target_link_libraries(korvo PRIVATE korvo_core)
-target_compile_definitions(korvo PRIVATE KORVO_BUILDING_MODULE)
-set_target_properties(korvo PROPERTIES
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON
-)
+# korvo_module_code(<target>)
+# Compiles <target> as the module's own code: position-independent, its
+# symbols hidden, and (gcc on Linux) no unique global symbols, which would
+# keep the module from being unloaded.
+function(korvo_module_code target)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  endif()
+endfunction()
+
+# korvo_module_library(<name> SOURCES <file>... [DEPENDS <target>...])
+# A static piece of the module, linking the pieces it builds on.
+function(korvo_module_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
+  korvo_module_code(${name})
+endfunction()
+
+add_subdirectory(src/graph)
+add_subdirectory(src/interface)
+add_subdirectory(src/commands)
+add_subdirectory(src/queries)
 
 if(WIN32)
-  target_sources(korvo PRIVATE src/interface/dll_main.cpp src/interface/dll_runtime.cpp
-                 src/interface/korvo.def)
-  # korvo.dll, with libkorvo.dll.a as the import library for mingw hosts; the
-  # C++ runtime is linked in so that the DLL needs only system DLLs.
-  set_target_properties(korvo PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
-  target_link_options(korvo PRIVATE -static -static-libgcc -static-libstdc++
-                      -Wl,--kill-at)
-  # korvo.lib, the import library for MSVC hosts, made from the same .def by
+  # korvo.lib, the import library for MSVC hosts, made from the .def file by
   # LLVM's dlltool (cdecl names: _SendString binds to the export SendString).
-  find_program(KORVO_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool PATHS /usr/lib/llvm-14/bin)
+  # Debian installs it under the versioned LLVM folders only.
+  file(GLOB korvo_llvm_bin_dirs LIST_DIRECTORIES true /usr/lib/llvm-*/bin)
+  find_program(KORVO_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 HINTS ${korvo_llvm_bin_dirs})
   if(KORVO_LLVM_DLLTOOL AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(KORVO_MSVC_IMPORT_LIB ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/korvo.lib)
     add_custom_command(OUTPUT ${KORVO_MSVC_IMPORT_LIB}
@@ -61,17 +61,28 @@ if(WIN32)
       COMMENT "Making the MSVC import library korvo.lib")
     add_custom_target(korvo_msvc_import_lib ALL DEPENDS ${KORVO_MSVC_IMPORT_LIB})
   else()
-    message(WARNING "llvm-dlltool (llvm-14) not found: no korvo.lib is made; "
+    message(WARNING "llvm-dlltool not found: no korvo.lib is made; "
                     "scripts/install-deps --windows installs it")
   endif()
-else()
-  # Only the two exports are visible; -fno-gnu-unique keeps the module
-  # unloadable, so that a host can load it afresh.
-  target_compile_options(korvo_core PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
-  target_compile_options(korvo PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
-  target_link_options(korvo PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/interface/korvo.map
-    -Wl,--no-undefined)
-  set_property(TARGET korvo APPEND PROPERTY LINK_DEPENDS
-               ${PROJECT_SOURCE_DIR}/src/interface/korvo.map)
 endif()
+
+# korvo_add_warnings(<directory>)
+# Links korvo_warnings into every target built in <directory> and in the
+# directories added below it that lie in the source tree (GoogleTest's, added
+# from its own source folder, is left out). Called once all are added.
+function(korvo_add_warnings dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_link_libraries(${target} PRIVATE korvo_warnings)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${subdir} NORMALIZE inside)
+    if(inside)
+      korvo_add_warnings(${subdir})
+    endif()
+  endforeach()
+endfunction()

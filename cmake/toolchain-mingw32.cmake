@@ -4,9 +4,9 @@
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake
 #   cmake --build build-win32 && (cd build-win32 && ctest)
 #
-# Every executable links the C++ runtime statically, so that the programs need
-# only the DLLs that every Windows installation has, and Wine needs no path to
-# the compiler's runtime DLLs.
+# Every executable and the DLL link the C++ runtime statically, so that they
+# need only the DLLs that every Windows installation has, and Wine needs no
+# path to the compiler's runtime DLLs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(KORVO_MINGW_TRIPLE i686-w64-mingw32)
@@ -25,7 +25,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(KORVO_MINGW_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT ${KORVO_MINGW_STATIC_RUNTIME})
+set(CMAKE_SHARED_LINKER_FLAGS_INIT ${KORVO_MINGW_STATIC_RUNTIME})
 
 # ctest runs the test programs through Wine, in a Wine prefix of this build
 # tree's own (made on first use, without a display). A Windows program sees

@@ -84,14 +84,6 @@ TEST(ReadIntegerFieldTest, ReadsLikePercentDAndClamps) {
   }
 }
 
-TEST(ArgumentReaderTest, CutNeedsTheWholeWord) {
-  EXPECT_FALSE(ArgumentReader::afterCut("NET", 4));
-  auto args = ArgumentReader::afterCut("NET(", 4);
-  ASSERT_TRUE(args);
-  EXPECT_EQ(args->rest(), "");
-  EXPECT_EQ(ArgumentReader::afterCut("NETx5,", 4)->rest(), "5,");
-}
-
 TEST(ArgumentReaderTest, TextFieldForms) {
   struct Case {
     std::string rest;
@@ -115,15 +107,15 @@ TEST(ArgumentReaderTest, TextFieldForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rest);
-    auto args = ArgumentReader::afterCut(c.rest, 0);
+    ArgumentReader args(c.rest);
     std::string_view field;
     std::string storage;
-    bool ok = args->textField(c.terminator, &field, &storage);
+    bool ok = args.textField(c.terminator, &field, &storage);
     ASSERT_EQ(ok, c.field.has_value());
     if (ok) {
       EXPECT_EQ(field, *c.field);
     }
-    EXPECT_EQ(args->rest(), c.restAfter);
+    EXPECT_EQ(args.rest(), c.restAfter);
   }
 }
 

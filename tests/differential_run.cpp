@@ -1,9 +1,6 @@
 #include "differential_run.h"
 
-
-#include "channel_reference.h"
 #include "interface/dispatcher.h"
-#include "interface/graph_registry.h"
 #include "test_support.h"
 #include "way_reference.h"
 
@@ -86,35 +83,13 @@ class Run {
   std::optional<std::string> fail(const std::string& what) const { return where_ + ": " + what; }
 
   std::optional<std::string> compareState() const {
-    if (registry_.reply() != model_.reply()) {
-      return fail("reply \"" + printable(registry_.reply()) + "\", the model's \"" +
-                  printable(model_.reply()) + "\"");
-    }
-    if (registry_.output() != model_.pending()) {
-      return fail("pending texts " + describeList(registry_.output()) + ", the model's " +
-                  describeList(model_.pending()));
-    }
-    if (registry_.activeGraphNumber() != model_.activeGraphNumber()) {
-      return fail("active graph " + std::to_string(registry_.activeGraphNumber()) +
-                  ", the model's " + std::to_string(model_.activeGraphNumber()));
-    }
-    if ((registry_.activeGraph() != nullptr) != model_.hasActiveGraph()) {
-      return fail(registry_.activeGraph() != nullptr ? "a graph where the model has none"
-                                                     : "no graph where the model has one");
-    }
-    return std::nullopt;
+    auto difference = testing::compareState(registry_, model_);
+    return difference ? fail(*difference) : std::nullopt;
   }
 
   std::optional<std::string> compareGraph() const {
-    const Graph* graph = registry_.activeGraph();
-    auto expected = model_.activeGraphText();
-    if (graph == nullptr || !expected) return std::nullopt;  // compareState checks presence
-    std::string actual = renderGraph(*graph);
-    if (actual != *expected) {
-      return fail("graph " + std::to_string(registry_.activeGraphNumber()) + " holds\n" +
-                  printable(actual) + "\nthe model's\n" + printable(*expected));
-    }
-    return std::nullopt;
+    auto difference = compareActiveGraph(registry_, model_);
+    return difference ? fail(*difference) : std::nullopt;
   }
 
   // The GETWAY answer against the literal search on the module's graph.
@@ -138,6 +113,38 @@ class Run {
 };
 
 }  // namespace
+
+std::optional<std::string> compareState(const GraphRegistry& registry,
+                                        const ReferenceChannel& model) {
+  if (registry.reply() != model.reply()) {
+    return "reply \"" + printable(registry.reply()) + "\", the model's \"" +
+           printable(model.reply()) + "\"";
+  }
+  if (registry.output() != model.pending()) {
+    return "pending texts " + describeList(registry.output()) + ", the model's " +
+           describeList(model.pending());
+  }
+  if (registry.activeGraphNumber() != model.activeGraphNumber()) {
+    return "active graph " + std::to_string(registry.activeGraphNumber()) + ", the model's " +
+           std::to_string(model.activeGraphNumber());
+  }
+  if ((registry.activeGraph() != nullptr) != model.hasActiveGraph()) {
+    return std::string(registry.activeGraph() != nullptr ? "a graph where the model has none"
+                                                         : "no graph where the model has one");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> compareActiveGraph(const GraphRegistry& registry,
+                                              const ReferenceChannel& model) {
+  const Graph* graph = registry.activeGraph();
+  auto expected = model.activeGraphText();
+  if (graph == nullptr || !expected) return std::nullopt;
+  std::string actual = renderGraph(*graph);
+  if (actual == *expected) return std::nullopt;
+  return "graph " + std::to_string(registry.activeGraphNumber()) + " holds\n" +
+         printable(actual) + "\nthe model's\n" + printable(*expected);
+}
 
 std::vector<ScriptStep> readScript(std::string_view input) {
   std::vector<ScriptStep> steps;

@@ -32,6 +32,9 @@
 #include <string_view>
 #include <vector>
 
+#include "channel_reference.h"
+#include "interface/graph_registry.h"
+
 namespace korvo::testing {
 
 struct ScriptStep {
@@ -46,6 +49,17 @@ std::vector<ScriptStep> readScript(std::string_view input);
 // Writes `steps` in the script format (the inverse of readScript for
 // commands that do not begin with "<").
 std::string writeScript(const std::vector<ScriptStep>& steps);
+
+// What a host sees of `registry` against `model`: the reply, the pending
+// texts, the active graph number and whether a graph stands behind it.
+// Returns the first difference, described, or none.
+std::optional<std::string> compareState(const GraphRegistry& registry,
+                                        const ReferenceChannel& model);
+
+// The active graph's elements against the model's, when both have an active
+// graph (compareState checks that they agree on having one).
+std::optional<std::string> compareActiveGraph(const GraphRegistry& registry,
+                                              const ReferenceChannel& model);
 
 // Carries out `steps` on a fresh registry and on the model. Returns a
 // description of the first difference, or none when they agree throughout.

@@ -44,6 +44,33 @@ TEST(DispatcherTest, UnrecognisedTextsChangeNothing) {
   }
 }
 
+// A call's handler gets the text after its word and the one byte after it,
+// whatever that byte is; a text that ends with its word does nothing.
+TEST(DispatcherTest, CallsCutTheWordAndOneByte) {
+  struct Case {
+    const char* text;
+    const char* graph;  // the active graph's elements afterwards
+  };
+  const Case cases[] = {
+      {"NET", ""},
+      {"NET(", ""},
+      {"NETx5,-,a,-,6", "NET(5,-,\"a\",-,6)\n"},
+      {"MARKER", ""},
+      {"MARKER 5,-,a,-,v)", "MARKER(5,-,\"a\",-,\"v\")\n"},
+      {"GETNET", ""},
+      {"GETMARKER", ""},
+      {"GETWAY", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::Session session;
+    session.sendAll({"new", "HELP"});
+    session.send(c.text);
+    EXPECT_EQ(session.recv(), kHelpSummary);
+    EXPECT_EQ(session.graphText(), c.graph);
+  }
+}
+
 TEST(DispatcherTest, NullCommandIsIgnored) {
   testing::Session session;
   session.send("HELP");

@@ -39,7 +39,7 @@ std::vector<std::size_t> positions(const Graph& graph, const std::vector<const N
 void expectLinks(const Graph& graph, const LinkPatternCase& c) {
   SCOPED_TRACE(c.name);
   std::vector<const NetLink*> found;
-  graph.findLinks(found, c.firstUnit, c.firstEnd, c.label, c.secondEnd, c.secondUnit);
+  graph.findLinks({{c.firstUnit, c.firstEnd, c.label, c.secondEnd}, c.secondUnit}, &found);
   EXPECT_EQ(positions(graph, found), c.found);
 }
 
@@ -86,14 +86,14 @@ TEST(FindLinksTest, AppendsAfterWhatTheListHolds) {
   Graph other;
   other.addLink(9, false, "z", false, 9);
   std::vector<const NetLink*> found{&other.links()[0]};
-  graph.findLinks(found, -1, kAny, kOpen, kAny, -1);
+  graph.findLinks(LinkPattern{}, &found);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0], &other.links()[0]);
   EXPECT_EQ(found[1], &graph.links()[0]);
   EXPECT_EQ(found[2], &graph.links()[1]);
 
   Graph empty;
-  empty.findLinks(found, -1, kAny, kOpen, kAny, -1);
+  empty.findLinks(LinkPattern{}, &found);
   EXPECT_EQ(found.size(), 3u);
 }
 
@@ -126,7 +126,7 @@ TEST(FindMarkersTest, SlotsAndNoSwap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<const Marker*> found;
-    graph.findMarkers(found, c.unit, c.firstEnd, c.label, c.secondEnd, c.value);
+    graph.findMarkers({{c.unit, c.firstEnd, c.label, c.secondEnd}, c.value}, &found);
     std::vector<std::int32_t> units;
     for (const Marker* marker : found) units.push_back(marker->unitNumber());
     EXPECT_EQ(units, c.units);

@@ -192,98 +192,134 @@ std::vector<ScriptStep> commandStream() {
   return steps;
 }
 
+// One run of a stream with allocation `failAt` failing (0: none), on a
+// fresh registry and the model side by side, step by step.
+class FailingRun {
+ public:
+  FailingRun(const std::vector<ScriptStep>& steps, long long failAt)
+      : steps_(steps), failAt_(failAt) {
+    gCount = 0;
+    gLive = 0;
+    gFailAt = failAt;
+    gCurrentK = failAt;
+    registry_.emplace();  // allocates nothing itself
+  }
+
+  // Carries out step `i` on both sides and compares them; returns what went
+  // wrong, or none.
+  std::optional<std::string> step(std::size_t i) {
+    gCurrentStep = i;
+    const ScriptStep& current = steps_[i];
+    if (isNew(current)) {
+      if (auto difference = compareActiveGraph(*registry_, model_)) return where(i) + *difference;
+    }
+    const long long before = gCount;
+    std::vector<std::string> received;
+    if (auto problem = runOnModule(current, &received)) return where(i) + *problem;
+    const bool failedHere = !failed_ && failAt_ != 0 && before < failAt_ && gCount >= failAt_;
+    auto problem = failedHere ? takeFailure(current) : runOnModel(current, received);
+    if (!problem) problem = testing::compareState(*registry_, model_);
+    if (problem) return where(i) + *problem;
+    return std::nullopt;
+  }
+
+  // After the last step: the graphs agree, an allocation did fail, and
+  // destroying the registry frees all it allocated. `*attempts` receives the
+  // allocations tried.
+  std::optional<std::string> finish(long long* attempts) {
+    if (auto difference = compareActiveGraph(*registry_, model_)) {
+      return where(steps_.size() - 1) + *difference;
+    }
+    {
+      Tracked tracked;
+      registry_.reset();
+    }
+    *attempts = gCount;
+    const std::string k = "k=" + std::to_string(failAt_) + ": ";
+    if (failAt_ != 0 && !failed_) return k + "no allocation failed";
+    if (gLive != 0) {
+      return k + std::to_string(gLive) + " allocations not freed once the registry was destroyed";
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static bool isNew(const ScriptStep& step) {
+    return step.kind == ScriptStep::Kind::kSend && step.text == "new";
+  }
+
+  std::string where(std::size_t step) const {
+    return "k=" + std::to_string(failAt_) + ", step " + std::to_string(step + 1) + " (" +
+           testing::printable(steps_[step].text) + "): ";
+  }
+
+  // The module's side, counted; the texts RecvString returns are copied into
+  // `*received` untracked, while they are valid.
+  std::optional<std::string> runOnModule(const ScriptStep& step,
+                                         std::vector<std::string>* received) {
+    if (step.kind == ScriptStep::Kind::kSend) {
+      Tracked tracked;
+      sendCommand(*registry_, step.text.c_str());
+      return std::nullopt;
+    }
+    for (std::size_t n = 0; n < step.count; ++n) {
+      const char* text = nullptr;
+      {
+        Tracked tracked;
+        text = registry_->recvString();
+      }
+      if (text == nullptr) return "RecvString returned null";
+      received->emplace_back(text);
+    }
+    return std::nullopt;
+  }
+
+  // The model's side of a step in which the allocation failed: the command
+  // had no effect, but for "new" using up its number. RecvString must not
+  // allocate at all.
+  std::optional<std::string> takeFailure(const ScriptStep& step) {
+    failed_ = true;
+    if (step.kind == ScriptStep::Kind::kRecv) return "RecvString allocated";
+    if (step.text == "new") model_.newWithoutGraph();
+    return std::nullopt;
+  }
+
+  // The model's side of a step that met no failure; texts received are
+  // compared with the model's.
+  std::optional<std::string> runOnModel(const ScriptStep& step,
+                                        const std::vector<std::string>& received) {
+    if (step.kind == ScriptStep::Kind::kSend) {
+      const bool modelled = model_.wayIsModelled(step.text);
+      model_.send(step.text);
+      if (!modelled) model_.setReply(registry_->reply());  // see differential_run.h
+      return std::nullopt;
+    }
+    for (const std::string& text : received) {
+      std::string expected = model_.recv();
+      if (text != expected) {
+        return "RecvString returned \"" + testing::printable(text) + "\" instead of \"" +
+               testing::printable(expected) + "\"";
+      }
+    }
+    return std::nullopt;
+  }
+
+  const std::vector<ScriptStep>& steps_;
+  const long long failAt_;
+  std::optional<GraphRegistry> registry_;
+  testing::ReferenceChannel model_;
+  bool failed_ = false;
+};
+
 // One run of the stream with allocation `failAt` failing (0: none). Returns
 // what went wrong, or none; `*attempts` receives the allocations tried.
 std::optional<std::string> runStream(const std::vector<ScriptStep>& steps, long long failAt,
                                      long long* attempts) {
-  gCount = 0;
-  gLive = 0;
-  gFailAt = failAt;
-  gCurrentK = failAt;
-  std::optional<GraphRegistry> registry;
-  registry.emplace();  // allocates nothing itself
-  testing::ReferenceChannel model;
-  bool failed = false;
-
-  auto where = [&](std::size_t step) {
-    return "k=" + std::to_string(failAt) + ", step " + std::to_string(step + 1) + " (" +
-           testing::printable(steps[step].text) + "): ";
-  };
-  auto compareGraph = [&](std::size_t step) -> std::optional<std::string> {
-    const Graph* graph = registry->activeGraph();
-    auto expected = model.activeGraphText();
-    if ((graph != nullptr) != expected.has_value()) {
-      return where(step) + (graph ? "a graph where none should be" : "no graph");
-    }
-    if (graph != nullptr && testing::renderGraph(*graph) != *expected) {
-      return where(step) + "graph " + std::to_string(registry->activeGraphNumber()) +
-             " holds\n" + testing::renderGraph(*graph) + "instead of\n" + *expected;
-    }
-    return std::nullopt;
-  };
-
+  FailingRun run(steps, failAt);
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const ScriptStep& step = steps[i];
-    gCurrentStep = i;
-    if (step.kind == ScriptStep::Kind::kSend && step.text == "new") {
-      if (auto problem = compareGraph(i)) return problem;
-    }
-    const long long before = gCount;
-    std::vector<std::string> received;
-    if (step.kind == ScriptStep::Kind::kSend) {
-      Tracked tracked;
-      sendCommand(*registry, step.text.c_str());
-    } else {
-      for (std::size_t n = 0; n < step.count; ++n) {
-        const char* text = nullptr;
-        {
-          Tracked tracked;
-          text = registry->recvString();
-        }
-        if (text == nullptr) return where(i) + "RecvString returned null";
-        received.emplace_back(text);  // copied untracked, while the text is valid
-      }
-    }
-    const bool failedHere = !failed && failAt != 0 && before < failAt && gCount >= failAt;
-    if (failedHere) {
-      failed = true;
-      if (step.kind == ScriptStep::Kind::kRecv) return where(i) + "RecvString allocated";
-      if (step.text == "new") model.newWithoutGraph();
-    } else if (step.kind == ScriptStep::Kind::kSend) {
-      const bool modelled = model.wayIsModelled(step.text);
-      model.send(step.text);
-      if (!modelled) model.setReply(registry->reply());  // see differential_run.h
-    } else {
-      for (std::size_t n = 0; n < step.count; ++n) {
-        std::string expected = model.recv();
-        if (received[n] != expected) {
-          return where(i) + "RecvString returned \"" + testing::printable(received[n]) +
-                 "\" instead of \"" + testing::printable(expected) + "\"";
-        }
-      }
-    }
-    if (registry->reply() != model.reply()) {
-      return where(i) + "reply \"" + testing::printable(registry->reply()) + "\" instead of \"" +
-             testing::printable(model.reply()) + "\"";
-    }
-    if (registry->output() != model.pending()) return where(i) + "pending texts differ";
-    if (registry->activeGraphNumber() != model.activeGraphNumber()) {
-      return where(i) + "active graph " + std::to_string(registry->activeGraphNumber()) +
-             " instead of " + std::to_string(model.activeGraphNumber());
-    }
+    if (auto problem = run.step(i)) return problem;
   }
-  if (auto problem = compareGraph(steps.size() - 1)) return problem;
-  {
-    Tracked tracked;
-    registry.reset();
-  }
-  *attempts = gCount;
-  if (failAt != 0 && !failed) return "k=" + std::to_string(failAt) + ": no allocation failed";
-  if (gLive != 0) {
-    return "k=" + std::to_string(failAt) + ": " + std::to_string(gLive) +
-           " allocations not freed once the registry was destroyed";
-  }
-  return std::nullopt;
+  return run.finish(attempts);
 }
 
 void reportTerminate() {

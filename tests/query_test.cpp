@@ -61,6 +61,42 @@ TEST(GetNetTest, FourLinkGraph) {
   }
 }
 
+// A link read from its second end with no arrow or with two: each arrow
+// travels with its end, so the end flags are swapped, not flipped. Every
+// end-slot combination on the links 2-4 (no arrow) and 4<>1 (two arrows).
+TEST(GetNetTest, ReversedReadingEveryEndSlot) {
+  const QueryCase cases[] = {
+      // From unit 4: 2-4 read reversed, 4<>1 as stored.
+      {"GETNET(4,-,,-,)", {"1", R"("rail",2)"}},
+      {"GETNET(4,-,,>,)", {"0"}},
+      {"GETNET(4,-,,,)", {"1", R"("rail",-,2)"}},
+      {"GETNET(4,<,,-,)", {"0"}},
+      {"GETNET(4,<,,>,)", {"1", R"("a,b",1)"}},
+      {"GETNET(4,<,,,)", {"1", R"("a,b",>,1)"}},
+      {"GETNET(4,,,-,)", {"1", R"(-,"rail",2)"}},
+      {"GETNET(4,,,>,)", {"1", R"(<,"a,b",1)"}},
+      {"GETNET(4,,,,)", {"2", R"(<,"a,b",>,1)", R"(-,"rail",-,2)"}},
+      // From unit 1: 4<>1 read reversed, 1->2 as stored.
+      {"GETNET(1,-,,-,)", {"0"}},
+      {"GETNET(1,-,,>,)", {"1", R"("road",2)"}},
+      {"GETNET(1,-,,,)", {"1", R"("road",>,2)"}},
+      {"GETNET(1,<,,-,)", {"0"}},
+      {"GETNET(1,<,,>,)", {"1", R"("a,b",4)"}},
+      {"GETNET(1,<,,,)", {"1", R"("a,b",>,4)"}},
+      {"GETNET(1,,,-,)", {"0"}},
+      {"GETNET(1,,,>,)", {"2", R"(<,"a,b",4)", R"(-,"road",2)"}},
+      {"GETNET(1,,,,)", {"2", R"(<,"a,b",>,4)", R"(-,"road",>,2)"}},
+      // Reversed by the second unit slot.
+      {"GETNET(,-,,-,2)", {"1", R"(4,"rail")"}},
+      {"GETNET(,<,,>,4)", {"1", R"(1,"a,b")"}},
+  };
+  for (const QueryCase& c : cases) {
+    testing::Session session;
+    session.sendAll(kLinkGraph);
+    expectAnswers(session, c);
+  }
+}
+
 TEST(GetNetTest, EscapedLabelsAndSelfLinks) {
   testing::Session session;
   session.sendAll(kLinkGraph);

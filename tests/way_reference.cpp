@@ -17,7 +17,9 @@ std::int32_t otherEnd(const NetLink& link, std::int32_t unit) {
 
 std::vector<const Marker*> markersWithValue(const Graph& graph, std::string_view value) {
   std::vector<const Marker*> found;
-  graph.findMarkers(found, -1, EndSlot::kAny, std::nullopt, EndSlot::kAny, value);
+  MarkerPattern pattern;
+  pattern.value = value;
+  graph.findMarkers(pattern, &found);
   return found;
 }
 
@@ -56,7 +58,7 @@ WaySearchResult literalFindWay(const Graph& graph, std::string_view startValue,
         break;
       }
       std::vector<const NetLink*> leaving;
-      graph.findLinks(leaving, unit, EndSlot::kNoArrow, std::nullopt, EndSlot::kArrow, -1);
+      graph.findLinks({{unit, EndSlot::kNoArrow, std::nullopt, EndSlot::kArrow}, -1}, &leaving);
       for (const NetLink* link : leaving) {
         // std::map keeps `entry` valid while entries are added.
         if (levels.emplace(otherEnd(*link, unit), level + 1).second) added = true;
@@ -76,7 +78,7 @@ WaySearchResult literalFindWay(const Graph& graph, std::string_view startValue,
   result.chain.push_back(unit);
   while (depth != 1) {
     std::vector<const NetLink*> entering;
-    graph.findLinks(entering, -1, EndSlot::kNoArrow, std::nullopt, EndSlot::kArrow, unit);
+    graph.findLinks({{-1, EndSlot::kNoArrow, std::nullopt, EndSlot::kArrow}, unit}, &entering);
     std::optional<std::int32_t> choice;
     for (const NetLink* link : entering) {
       const std::int32_t from = otherEnd(*link, unit);

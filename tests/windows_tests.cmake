@@ -26,6 +26,7 @@ if(TARGET korvo-shell)
 endif()
 
 add_executable(korvo_windows_host_tests windows_host_test.cpp)
+target_include_directories(korvo_windows_host_tests PRIVATE ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(korvo_windows_host_tests PRIVATE korvo_test_support GTest::gtest_main)
 add_dependencies(korvo_windows_host_tests korvo)
 gtest_discover_tests(korvo_windows_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

@@ -53,12 +53,6 @@ std::optional<std::int32_t> readIntegerField(std::string_view rest) {
   return static_cast<std::int32_t>(magnitude < kLimit ? magnitude : kLimit - 1);
 }
 
-std::optional<ArgumentReader> ArgumentReader::afterCut(std::string_view command,
-                                                       std::size_t cut) {
-  if (command.size() < cut) return std::nullopt;
-  return ArgumentReader(command.substr(cut));
-}
-
 bool ArgumentReader::skipPast(char separator) {
   std::size_t at = rest_.find(separator);
   if (at == std::string_view::npos) return false;

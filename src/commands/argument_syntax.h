@@ -7,8 +7,9 @@
 // reads past its end; a piece that finds the command malformed says so by
 // its result, never by an exception.
 //
-// Example (the label of NET(1,-,"a\"b",>,2)):
-//   ArgumentReader args = *ArgumentReader::afterCut(text, 4);
+// Example (the label of NET(1,-,"a\"b",>,2), whose handler is given the
+// text after "NET("):
+//   ArgumentReader args(arguments);
 //   args.skipPast(',');  args.skipPast(',');       // unit and first end
 //   std::string storage;  std::string_view label;
 //   args.textField(',', &label, &storage);          // label == a"b
@@ -44,9 +45,8 @@ std::optional<std::int32_t> readIntegerField(std::string_view rest);
 // The part of a command not yet taken apart, read left to right.
 class ArgumentReader {
  public:
-  // Cuts the command word and the byte after it (`cut` bytes, never looked
-  // at). None when `command` is shorter than that.
-  static std::optional<ArgumentReader> afterCut(std::string_view command, std::size_t cut);
+  // Reads `arguments`, which must outlive the reader.
+  explicit ArgumentReader(std::string_view arguments) : rest_(arguments) {}
 
   std::string_view rest() const { return rest_; }
   bool startsWith(char c) const { return !rest_.empty() && rest_.front() == c; }
@@ -70,8 +70,6 @@ class ArgumentReader {
   [[nodiscard]] bool textField(char terminator, std::string_view* field, std::string* storage);
 
  private:
-  explicit ArgumentReader(std::string_view rest) : rest_(rest) {}
-
   std::string_view rest_;
 };
 

@@ -8,11 +8,12 @@
 
 namespace korvo {
 
-// MARKER(unit, first end, label, second end, value)
+// MARKER(unit, first end, label, second end, value); `arguments` is the
+// text after "MARKER(".
 // A plain value ends at its ")" and may hold ","; a quoted one needs no ")".
 // A malformed command changes nothing; so does one without an active graph.
 // Throws std::bad_alloc with the graph unchanged.
-void markerCommand(GraphRegistry& registry, std::string_view command);
+void markerCommand(GraphRegistry& registry, std::string_view arguments);
 
 }  // namespace korvo
 

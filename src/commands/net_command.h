@@ -8,10 +8,11 @@
 
 namespace korvo {
 
-// NET(first unit, first end, label, second end, second unit)
+// NET(first unit, first end, label, second end, second unit); `arguments`
+// is the text after "NET(".
 // A malformed command changes nothing; so does one without an active graph.
 // Throws std::bad_alloc with the graph unchanged.
-void netCommand(GraphRegistry& registry, std::string_view command);
+void netCommand(GraphRegistry& registry, std::string_view arguments);
 
 }  // namespace korvo
 

@@ -88,10 +88,12 @@ std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t seco
   return orientationFor<false, false>(first, second, firstSlot, secondSlot);
 }
 
-void Graph::findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit, EndSlot firstEnd,
-                      std::optional<std::string_view> label, EndSlot secondEnd,
-                      std::int32_t secondUnit) const {
-  const EndTest ends(firstEnd, secondEnd);
+void Graph::findLinks(const LinkPattern& pattern, std::vector<const NetLink*>* out) const {
+  std::vector<const NetLink*>& result = *out;
+  const std::int32_t firstUnit = pattern.unit;
+  const std::int32_t secondUnit = pattern.secondUnit;
+  const std::optional<std::string_view>& label = pattern.label;
+  const EndTest ends(pattern.firstEnd, pattern.secondEnd);
   const bool firstGiven = firstUnit >= 0;
   const bool secondGiven = secondUnit >= 0;
   if (firstGiven && secondGiven) {
@@ -105,16 +107,16 @@ void Graph::findLinks(std::vector<const NetLink*>& result, std::int32_t firstUni
   }
 }
 
-void Graph::findMarkers(std::vector<const Marker*>& result, std::int32_t unit, EndSlot firstEnd,
-                        std::optional<std::string_view> label, EndSlot secondEnd,
-                        std::optional<std::string_view> value) const {
-  const EndTest ends(firstEnd, secondEnd);
-  const bool unitGiven = unit >= 0;
+void Graph::findMarkers(const MarkerPattern& pattern, std::vector<const Marker*>* result) const {
+  const EndTest ends(pattern.firstEnd, pattern.secondEnd);
+  const bool unitGiven = pattern.unit >= 0;
   for (const Marker& marker : markers_) {
-    if (unitGiven && marker.unitNumber() != unit) continue;
+    if (unitGiven && marker.unitNumber() != pattern.unit) continue;
     if (!ends.fits(marker.endFlags())) continue;
-    if (!textFits(label, marker.label()) || !textFits(value, marker.value())) continue;
-    result.push_back(&marker);
+    if (!textFits(pattern.label, marker.label()) || !textFits(pattern.value, marker.value())) {
+      continue;
+    }
+    result->push_back(&marker);
   }
 }
 

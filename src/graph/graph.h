@@ -26,6 +26,25 @@ namespace korvo {
 // A pattern slot for an arrow end: there must be no arrow, an arrow, or either.
 enum class EndSlot : std::uint8_t { kNoArrow = 0, kArrow = 1, kAny = 2 };
 
+// The slots that every element pattern has, in the commands' order. Texts
+// are views: what they point into must outlive the search.
+struct ElementPattern {
+  std::int32_t unit = -1;                 // open when negative
+  EndSlot firstEnd = EndSlot::kAny;
+  std::optional<std::string_view> label;  // open when absent
+  EndSlot secondEnd = EndSlot::kAny;
+};
+
+// A GETNET pattern: the shared slots and the second unit.
+struct LinkPattern : ElementPattern {
+  std::int32_t secondUnit = -1;  // open when negative
+};
+
+// A GETMARKER pattern: the shared slots and the value.
+struct MarkerPattern : ElementPattern {
+  std::optional<std::string_view> value;  // open when absent
+};
+
 // How a link was compared with a link pattern: as written, or read from its
 // second end (each arrow travelling with its end).
 enum class Orientation : std::uint8_t { kStored, kReversed };
@@ -74,18 +93,14 @@ class Graph {
   // The counter, kept 64 bits wide so that "one past 2147483647" exists.
   std::int64_t nextUnitNumber() const { return nextUnitNumber_; }
 
-  // Appends to `result`, in order of adding, every link that fits the pattern
-  // (unit slots open when negative, label open when absent). A link is
-  // compared in the orientation that linkOrientation() picks, and only there.
-  void findLinks(std::vector<const NetLink*>& result, std::int32_t firstUnit, EndSlot firstEnd,
-                 std::optional<std::string_view> label, EndSlot secondEnd,
-                 std::int32_t secondUnit) const;
+  // Appends to `*result`, in order of adding, every link that fits
+  // `pattern`. A link is compared in the orientation that linkOrientation()
+  // picks for the pattern's unit slots, and only there.
+  void findLinks(const LinkPattern& pattern, std::vector<const NetLink*>* result) const;
 
-  // Appends to `result`, in order of adding, every marker that fits. A
-  // marker's end slots are never swapped.
-  void findMarkers(std::vector<const Marker*>& result, std::int32_t unit, EndSlot firstEnd,
-                   std::optional<std::string_view> label, EndSlot secondEnd,
-                   std::optional<std::string_view> value) const;
+  // Appends to `*result`, in order of adding, every marker that fits
+  // `pattern`. A marker's end slots are never swapped.
+  void findMarkers(const MarkerPattern& pattern, std::vector<const Marker*>* result) const;
 
   // Heap bytes that hold the elements' texts, for memory accounting.
   std::size_t textBytes() const { return texts_.bytesReserved(); }

@@ -31,7 +31,7 @@ void appendDecimal(std::string& out, std::int32_t number) {
   out.append(digits, end);
 }
 
-void GraphElement::appendCommonPart(std::string& out) const {
+void GraphElement::appendUnitEndsAndLabel(std::string& out) const {
   appendDecimal(out, unitNumber_);
   out += firstArrow() ? ",<," : ",-,";
   appendQuoted(out, label());

@@ -53,9 +53,9 @@ class GraphElement {
         labelData_(label.data()),
         labelSize_(static_cast<std::uint32_t>(label.size())) {}
 
-  // Appends the fields shared by both text forms: unit, ends, label and the
-  // "," after the second end.
-  void appendCommonPart(std::string& out) const;
+  // Appends the fields that both text forms start with: the unit, both ends
+  // and the label, each followed by "," (e.g. 1,<,"road",>,).
+  void appendUnitEndsAndLabel(std::string& out) const;
 
  private:
   // Kept small and in this order: a link is 32 bytes on 64-bit targets.

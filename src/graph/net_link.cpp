@@ -4,7 +4,7 @@ namespace korvo {
 
 std::string NetLink::textForm() const {
   std::string text = "NET(";
-  appendCommonPart(text);
+  appendUnitEndsAndLabel(text);
   appendDecimal(text, secondUnitNumber_);
   text.push_back(')');
   return text;

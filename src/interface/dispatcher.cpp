@@ -1,6 +1,7 @@
 #include "interface/dispatcher.h"
 
 #include <array>
+#include <optional>
 
 #include "commands/marker_command.h"
 #include "commands/net_command.h"
@@ -15,9 +16,16 @@ namespace {
 // A command buffer grown past this by one huge command is given back.
 constexpr std::size_t kKeptCommandCapacity = std::size_t{1} << 16;
 
-using Handler = void (*)(GraphRegistry&, std::string_view command);
+// Every handler gets the text after its command word (see Match).
+using Handler = void (*)(GraphRegistry&, std::string_view arguments);
 
-enum class Match { kWhole, kPrefix };
+enum class Match {
+  kWhole,   // the text is the word; the handler gets ""
+  kPrefix,  // the text starts with the word; the handler gets the rest
+  kCall,    // as kPrefix, but the one byte after the word (the "(") is cut
+            // unseen, whatever it is; a text that ends with the word does
+            // nothing
+};
 
 struct CommandEntry {
   Match match;
@@ -30,8 +38,8 @@ void helpSummary(GraphRegistry& registry, std::string_view) {
 }
 
 // HELP:<name>: only "new" has an entry; any other name changes nothing.
-void helpEntry(GraphRegistry& registry, std::string_view command) {
-  if (command.substr(5) == "new") registry.setReply(std::string(kHelpForNew));
+void helpEntry(GraphRegistry& registry, std::string_view name) {
+  if (name == "new") registry.setReply(std::string(kHelpForNew));
 }
 
 void createGraph(GraphRegistry& registry, std::string_view) { registry.createGraph(); }
@@ -48,26 +56,33 @@ constexpr std::array<CommandEntry, 11> kCommands{{
     {Match::kPrefix, "HELP:", helpEntry},
     {Match::kWhole, "new", createGraph},
     {Match::kWhole, "getActivNumber", getActivNumber},
-    {Match::kPrefix, "NET", netCommand},
-    {Match::kPrefix, "MARKER", markerCommand},
+    {Match::kCall, "NET", netCommand},
+    {Match::kCall, "MARKER", markerCommand},
     {Match::kWhole, "getNewUnitNumber", getNewUnitNumber},
-    {Match::kPrefix, "GETNET", getNetQuery},
-    {Match::kPrefix, "GETMARKER", getMarkerQuery},
-    {Match::kPrefix, "GETWAY", getWayQuery},
+    {Match::kCall, "GETNET", getNetQuery},
+    {Match::kCall, "GETMARKER", getMarkerQuery},
+    {Match::kCall, "GETWAY", getWayQuery},
 }};
 
 bool matches(const CommandEntry& entry, std::string_view command) {
   return entry.match == Match::kWhole ? command == entry.word : command.starts_with(entry.word);
 }
 
+// The text that the handler of `entry`, which matches `command`, gets; none
+// when a call ends before the byte after its word.
+std::optional<std::string_view> argumentsOf(const CommandEntry& entry, std::string_view command) {
+  const std::size_t cut = entry.word.size() + (entry.match == Match::kCall ? 1 : 0);
+  if (command.size() < cut) return std::nullopt;
+  return command.substr(cut);
+}
+
 }  // namespace
 
 void dispatchCommand(GraphRegistry& registry, std::string_view command) {
   for (const CommandEntry& entry : kCommands) {
-    if (matches(entry, command)) {
-      entry.handler(registry, command);
-      return;
-    }
+    if (!matches(entry, command)) continue;
+    if (auto arguments = argumentsOf(entry, command)) entry.handler(registry, *arguments);
+    return;
   }
 }
 

@@ -4,37 +4,32 @@
 
 namespace korvo {
 
-void getMarkerQuery(GraphRegistry& registry, std::string_view command) {
-  auto args = ArgumentReader::afterCut(command, 10);
-  if (!args) return;
-  PatternHead head;
+void getMarkerQuery(GraphRegistry& registry, std::string_view arguments) {
+  ArgumentReader args(arguments);
+  MarkerPattern pattern;
   std::string labelStorage;
-  if (!readPatternHead(*args, &head, &labelStorage)) return;
-  std::optional<std::string_view> value;
+  if (!readPatternHead(args, &pattern, &labelStorage)) return;
   std::string valueStorage;
-  if (!args->rest().empty() && !args->startsWith(')')) {
+  if (!args.rest().empty() && !args.startsWith(')')) {
     std::string_view given;
-    if (!args->textField(')', &given, &valueStorage)) return;
-    value = given;
+    if (!args.textField(')', &given, &valueStorage)) return;
+    pattern.value = given;
   }
 
-  const Graph* graph = registry.activeGraph();
-  if (graph == nullptr) {
-    registry.setReply("0");
-    return;
-  }
+  const Graph* graph = activeGraphOrReplyZero(registry);
+  if (graph == nullptr) return;
   std::vector<const Marker*> found;
-  graph->findMarkers(found, head.unit, head.firstEnd, head.label, head.secondEnd, value);
+  graph->findMarkers(pattern, &found);
 
   std::vector<std::string> lines;
   lines.reserve(found.size() + 1);
   for (const Marker* marker : found) {
     ResultLine line;
-    if (head.unit < 0) line.addNumber(marker->unitNumber());
-    if (head.firstEnd == EndSlot::kAny) line.addChar(marker->firstArrow() ? '<' : '-');
-    if (!head.label) line.addText(marker->label());
-    if (head.secondEnd == EndSlot::kAny) line.addChar(marker->secondArrow() ? '>' : '-');
-    if (!value) line.addText(marker->value());
+    if (pattern.unit < 0) line.addNumber(marker->unitNumber());
+    if (pattern.firstEnd == EndSlot::kAny) line.addChar(marker->firstArrow() ? '<' : '-');
+    if (!pattern.label) line.addText(marker->label());
+    if (pattern.secondEnd == EndSlot::kAny) line.addChar(marker->secondArrow() ? '>' : '-');
+    if (!pattern.value) line.addText(marker->value());
     lines.push_back(line.take());
   }
   publishResultLines(registry, std::move(lines));

@@ -13,8 +13,9 @@ namespace korvo {
 // ")" is needed only after a plain value. Makes one line per marker found
 // (the open slots' values) and then the count the pending texts. Without an
 // active graph the reply becomes "0". A malformed command changes nothing.
-// Throws std::bad_alloc with nothing changed.
-void getMarkerQuery(GraphRegistry& registry, std::string_view command);
+// Throws std::bad_alloc with nothing changed. `arguments` is the text after
+// "GETMARKER(".
+void getMarkerQuery(GraphRegistry& registry, std::string_view arguments);
 
 }  // namespace korvo
 

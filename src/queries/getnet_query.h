@@ -13,7 +13,8 @@ namespace korvo {
 // values, the link read from the pattern's first end) and then the count the
 // pending texts. Without an active graph the reply becomes "0". A malformed
 // command changes nothing. Throws std::bad_alloc with nothing changed.
-void getNetQuery(GraphRegistry& registry, std::string_view command);
+// `arguments` is the text after "GETNET(".
+void getNetQuery(GraphRegistry& registry, std::string_view arguments);
 
 }  // namespace korvo
 

@@ -1,26 +1,22 @@
 #include "queries/getway_query.h"
 
-#include "commands/argument_syntax.h"
+#include "queries/query_answer.h"
 #include "queries/way_search.h"
 
 namespace korvo {
 
-void getWayQuery(GraphRegistry& registry, std::string_view command) {
-  auto args = ArgumentReader::afterCut(command, 7);
-  if (!args) return;
+void getWayQuery(GraphRegistry& registry, std::string_view arguments) {
+  ArgumentReader args(arguments);
   std::string_view start;
   std::string startStorage;
-  if (!args->textField(',', &start, &startStorage)) return;
+  if (!args.textField(',', &start, &startStorage)) return;
   // A plain goal value runs to the first ")" and may hold ",".
   std::string_view goal;
   std::string goalStorage;
-  if (!args->textField(')', &goal, &goalStorage)) return;
+  if (!args.textField(')', &goal, &goalStorage)) return;
 
-  const Graph* graph = registry.activeGraph();
-  if (graph == nullptr) {
-    registry.setReply("0");
-    return;
-  }
+  const Graph* graph = activeGraphOrReplyZero(registry);
+  if (graph == nullptr) return;
   WaySearchResult result = findWay(*graph, start, goal);
   switch (result.outcome) {
     case WayOutcome::kNoStart:

@@ -12,8 +12,8 @@ namespace korvo {
 // unit numbers joined by "," (see findWay), "NOWAY", or "0" without an active
 // graph. A malformed command, or a value that no marker carries, leaves the
 // reply unchanged. Never touches the pending texts. Throws std::bad_alloc
-// with nothing changed.
-void getWayQuery(GraphRegistry& registry, std::string_view command);
+// with nothing changed. `arguments` is the text after "GETWAY(".
+void getWayQuery(GraphRegistry& registry, std::string_view arguments);
 
 }  // namespace korvo
 

@@ -11,18 +11,24 @@ namespace {
 
 }  // namespace
 
-bool readPatternHead(ArgumentReader& args, PatternHead* head, std::string* labelStorage) {
-  if (!args.startsWith(',')) head->unit = args.integerAtStart().value_or(-1);
+const Graph* activeGraphOrReplyZero(GraphRegistry& registry) {
+  const Graph* graph = registry.activeGraph();
+  if (graph == nullptr) registry.setReply("0");
+  return graph;
+}
+
+bool readPatternHead(ArgumentReader& args, ElementPattern* pattern, std::string* labelStorage) {
+  if (!args.startsWith(',')) pattern->unit = args.integerAtStart().value_or(-1);
   if (!args.skipPast(',')) return false;
-  if (!readEndSlot(args, &head->firstEnd)) return false;
+  if (!readEndSlot(args, &pattern->firstEnd)) return false;
   if (args.startsWith(',')) {
     (void)args.skipPast(',');
   } else {
     std::string_view label;
     if (!args.textField(',', &label, labelStorage)) return false;
-    head->label = label;
+    pattern->label = label;
   }
-  return readEndSlot(args, &head->secondEnd);
+  return readEndSlot(args, &pattern->secondEnd);
 }
 
 void publishResultLines(GraphRegistry& registry, std::vector<std::string> lines) {

@@ -1,6 +1,7 @@
-// Pieces shared by the GETNET and GETMARKER answers: the pattern fields that
-// both read, the result line that holds only the open slots, and handing
-// the lines over to the registry.
+// Pieces shared by the queries: the active graph or the reply "0"; and for
+// the GETNET and GETMARKER answers, the pattern fields that both read, the
+// result line that holds only the open slots, and handing the lines over to
+// the registry.
 #ifndef KORVO_QUERIES_QUERY_ANSWER_H_
 #define KORVO_QUERIES_QUERY_ANSWER_H_
 
@@ -16,19 +17,16 @@
 
 namespace korvo {
 
-// The four leading slots of a query pattern: unit, first end, label, second
-// end, each open when its field is empty (a unit also when it is negative or
-// has no number).
-struct PatternHead {
-  std::int32_t unit = -1;
-  EndSlot firstEnd = EndSlot::kAny;
-  std::optional<std::string_view> label;
-  EndSlot secondEnd = EndSlot::kAny;
-};
+// The active graph. Without one the reply becomes "0" and the result is
+// null, which leaves the query nothing to do but return.
+const Graph* activeGraphOrReplyZero(GraphRegistry& registry);
 
-// Reads the four leading fields and the "," after the second end. False when
-// the command is malformed. `head->label` may point into `*labelStorage`.
-[[nodiscard]] bool readPatternHead(ArgumentReader& args, PatternHead* head,
+// Reads the four leading fields of a query pattern (unit, first end, label,
+// second end) and the "," after the second end into the slots they share;
+// a slot stays open when its field is empty (a unit also when it is negative
+// or has no number). False when the command is malformed. `pattern->label`
+// may point into `*labelStorage`.
+[[nodiscard]] bool readPatternHead(ArgumentReader& args, ElementPattern* pattern,
                                    std::string* labelStorage);
 
 // Builds one result line: the values of the open slots, joined by ",".
