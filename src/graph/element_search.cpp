@@ -57,21 +57,25 @@ std::optional<Orientation> orientationFor(std::int32_t first, std::int32_t secon
 }
 
 template <bool kFirstGiven, bool kSecondGiven>
-void scanLinks(const std::vector<LinkKey>& keys, const Graph::LinkList& links,
+void scanLinks(const Graph::LinkKeyList& keys, const Graph::LinkList& links,
                std::vector<const NetLink*>& result, std::int32_t firstUnit, const EndTest& ends,
                const std::optional<std::string_view>& label, std::int32_t secondUnit) {
-  const LinkKey* const key = keys.data();
-  const std::size_t count = keys.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto orientation = orientationFor<kFirstGiven, kSecondGiven>(
-        key[i].unitNumber, key[i].secondUnitNumber, firstUnit, secondUnit);
-    if (!orientation) continue;
-    const std::uint8_t flags =
-        *orientation == Orientation::kReversed ? swapEnds(key[i].endFlags) : key[i].endFlags;
-    if (!ends.fits(flags)) continue;
-    const NetLink& link = links[i];
-    if (!textFits(label, link.label())) continue;
-    result.push_back(&link);
+  // Chunk by chunk, so that the inner loop walks one dense array.
+  for (std::size_t c = 0; c < keys.chunkCount(); ++c) {
+    const std::span<const LinkKey> chunk = keys.chunk(c);
+    const std::size_t first = c * Graph::LinkKeyList::kChunkSize;
+    for (std::size_t j = 0; j < chunk.size(); ++j) {
+      const LinkKey& key = chunk[j];
+      const auto orientation = orientationFor<kFirstGiven, kSecondGiven>(
+          key.unitNumber, key.secondUnitNumber, firstUnit, secondUnit);
+      if (!orientation) continue;
+      const std::uint8_t flags =
+          *orientation == Orientation::kReversed ? swapEnds(key.endFlags) : key.endFlags;
+      if (!ends.fits(flags)) continue;
+      const NetLink& link = links[first + j];
+      if (!textFits(label, link.label())) continue;
+      result.push_back(&link);
+    }
   }
 }
 

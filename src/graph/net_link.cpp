@@ -4,8 +4,8 @@ namespace korvo {
 
 std::string NetLink::textForm() const {
   std::string text = "NET(";
-  appendCommonPart(text);
-  appendDecimal(text, secondUnitNumber_);
+  appendCommonPart(text, unitNumber(), endFlags());
+  appendDecimal(text, secondUnitNumber());
   text.push_back(')');
   return text;
 }
