@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 REQUIRE_WINDOWS ?= 0
 export BUILD JOBS REQUIRE_WINDOWS
 
-.PHONY: all deps build run test test-linux test-windows test-sanitize fuzz fuzz-ci bench dist clean
+.PHONY: all deps build run test test-linux test-windows test-fill test-sanitize fuzz fuzz-ci bench dist clean
 
 all: build
 
@@ -31,6 +31,10 @@ test-windows:
 	scripts/test-windows
 
 test: test-linux test-windows
+
+# Fills the 32-bit DLL under Wine until memory is gone (a few minutes).
+test-fill:
+	scripts/test-fill
 
 test-sanitize:
 	scripts/test-sanitize
