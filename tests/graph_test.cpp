@@ -109,8 +109,10 @@ TEST(GraphTest, LinksNameTheirKeys) {
 // never move while the list grows.
 TEST(ElementListTest, ChunksHoldEveryElementInOrder) {
   using List = ElementList<LinkKey>;
-  for (std::size_t count : {std::size_t{0}, std::size_t{1}, List::kChunkSize - 1, List::kChunkSize,
-                            List::kChunkSize + 1, 5 * List::kChunkSize + 3}) {
+  const std::size_t small = List::kChunkSize - List::kFirstChunkSize;  // in the small chunks
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, List::kFirstChunkSize,
+                            List::kFirstChunkSize + 1, small, small + 1, small + List::kChunkSize,
+                            5 * List::kChunkSize + 3}) {
     SCOPED_TRACE(count);
     List list;
     std::vector<const LinkKey*> addresses;
@@ -130,6 +132,7 @@ TEST(ElementListTest, ChunksHoldEveryElementInOrder) {
     EXPECT_EQ(walked, count);
     std::size_t inChunks = 0;
     for (std::size_t c = 0; c < list.chunkCount(); ++c) {
+      ASSERT_EQ(List::chunkStart(c), inChunks);
       for (const LinkKey& key : list.chunk(c)) ASSERT_EQ(&key, addresses[inChunks++]);
     }
     EXPECT_EQ(inChunks, count);

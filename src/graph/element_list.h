@@ -2,8 +2,8 @@
 // chunks; it holds one graph's links, markers and link keys, in order of
 // adding.
 //
-// Elements are stored by value in chunks of at most kChunkBytes, so an
-// element never moves (pointers to it stay valid for the list's life), the
+// Elements are stored by value in chunks of at most kChunkBytes (the first
+// few smaller, for small lists), so an element never moves (pointers to it stay valid for the list's life), the
 // list costs no pointer per element, and no request it makes of the heap
 // grows with the list but the chunk table's: one pointer per chunk, at most
 // about a megabyte for a list that fills a 32-bit address space. Growth is
@@ -13,6 +13,7 @@
 #ifndef KORVO_GRAPH_ELEMENT_LIST_H_
 #define KORVO_GRAPH_ELEMENT_LIST_H_
 
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <new>
@@ -37,12 +38,19 @@ constexpr std::size_t chunkShift(std::size_t elementSize, std::size_t chunkBytes
 template <typename T>
 class ElementList {
  public:
-  // The size of one chunk's heap block: small enough to be found in any
+  // The size of a full chunk's heap block: small enough to be found in any
   // address space that still has room, large enough that the chunk table
   // and the heap's own headers stay far below a byte per element.
   static constexpr std::size_t kChunkBytes = 16384;
   static constexpr std::size_t kChunkShift = element_list_internal::chunkShift(sizeof(T), kChunkBytes);
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
+  // The first chunks are smaller, kFirstChunkSize elements doubling up to
+  // half a full chunk, so that a small graph stays small: together they hold
+  // kChunkSize - kFirstChunkSize elements.
+  static constexpr std::size_t kSmallChunks = 4;
+  static constexpr std::size_t kFirstChunkShift = kChunkShift - kSmallChunks;
+  static constexpr std::size_t kFirstChunkSize = std::size_t{1} << kFirstChunkShift;
+  static_assert(kChunkShift >= kSmallChunks, "elements this large need no chunks");
 
   ElementList() = default;
   ElementList(const ElementList&) = delete;
@@ -59,24 +67,29 @@ class ElementList {
   const T& operator[](std::size_t i) const { return *slot(i); }
   const T& back() const { return *slot(size_ - 1); }
 
-  // Chunk-wise access for scans: chunk(c) holds elements c * kChunkSize on,
-  // every chunk but the last full.
-  std::size_t chunkCount() const { return (size_ + kChunkSize - 1) >> kChunkShift; }
+  // Chunk-wise access for scans: chunk(c) holds the elements from
+  // chunkStart(c) on, every chunk but the last full.
+  std::size_t chunkCount() const { return size_ == 0 ? 0 : locate(size_ - 1).chunk + 1; }
+  static std::size_t chunkStart(std::size_t c) {
+    return c < kSmallChunks ? (kFirstChunkSize << c) - kFirstChunkSize
+                            : ((c - kSmallChunks + 1) << kChunkShift) - kFirstChunkSize;
+  }
+  static std::size_t chunkSize(std::size_t c) {
+    return c < kSmallChunks ? kFirstChunkSize << c : kChunkSize;
+  }
   std::span<const T> chunk(std::size_t c) const {
-    const std::size_t first = c << kChunkShift;
-    const std::size_t count = size_ - first < kChunkSize ? size_ - first : kChunkSize;
-    return {chunks_[c], count};
+    const std::size_t rest = size_ - chunkStart(c);
+    return {chunks_[c], rest < chunkSize(c) ? rest : chunkSize(c)};
   }
 
   // Makes sure that the next emplaceBack() cannot fail. Throws
   // std::bad_alloc, and the list is then unchanged (it may keep a chunk or
   // table room it reserved).
   void reserveOneMore() {
-    if (size_ < chunks_.size() * kChunkSize) return;
-    if (chunks_.size() == chunks_.capacity()) {
-      chunks_.reserve(chunks_.empty() ? 4 : chunks_.size() * 2);
-    }
-    chunks_.push_back(static_cast<T*>(::operator new(sizeof(T) * kChunkSize)));  // cannot reallocate
+    const std::size_t c = chunks_.size();
+    if (c > 0 && size_ < chunkStart(c - 1) + chunkSize(c - 1)) return;
+    if (c == chunks_.capacity()) chunks_.reserve(c < kSmallChunks ? 2 * kSmallChunks : c * 2);
+    chunks_.push_back(static_cast<T*>(::operator new(sizeof(T) * chunkSize(c))));  // no realloc
   }
 
   // Constructs a new element at the end; reserveOneMore() must have been
@@ -99,16 +112,20 @@ class ElementList {
     using reference = const T&;
 
     Iterator() = default;
-    Iterator(const ElementList* list, std::size_t index)
-        : list_(list), index_(index), at_(index < list->size_ ? list->slot(index) : nullptr) {}
+    Iterator(const ElementList* list, std::size_t index) : list_(list), index_(index) {
+      if (index >= list->size_) return;
+      const Place place = locate(index);
+      chunk_ = place.chunk;
+      at_ = list->chunks_[chunk_] + place.offset;
+      chunkEnd_ = list->chunks_[chunk_] + chunkSize(chunk_);
+    }
     reference operator*() const { return *at_; }
     pointer operator->() const { return at_; }
     Iterator& operator++() {
       ++index_;
-      if ((index_ & (kChunkSize - 1)) != 0) {
-        ++at_;
-      } else if (index_ < list_->size_) {
-        at_ = list_->chunks_[index_ >> kChunkShift];
+      if (++at_ == chunkEnd_ && index_ < list_->size_) {
+        at_ = list_->chunks_[++chunk_];
+        chunkEnd_ = at_ + chunkSize(chunk_);
       }
       return *this;
     }
@@ -122,16 +139,36 @@ class ElementList {
    private:
     const ElementList* list_ = nullptr;
     std::size_t index_ = 0;
+    std::size_t chunk_ = 0;
     const T* at_ = nullptr;
+    const T* chunkEnd_ = nullptr;
   };
 
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size_}; }
 
  private:
-  T* slot(std::size_t i) const { return chunks_[i >> kChunkShift] + (i & (kChunkSize - 1)); }
+  struct Place {
+    std::size_t chunk;
+    std::size_t offset;
+  };
 
-  std::vector<T*> chunks_;  // owned; each holds room for kChunkSize elements
+  // Counted from kFirstChunkSize, chunk c < kSmallChunks starts at
+  // kFirstChunkSize << c and every later one at a multiple of kChunkSize.
+  static Place locate(std::size_t i) {
+    const std::size_t v = i + kFirstChunkSize;
+    if (v < kChunkSize) {
+      const std::size_t c = static_cast<std::size_t>(std::bit_width(v >> kFirstChunkShift)) - 1;
+      return {c, v - (kFirstChunkSize << c)};
+    }
+    return {kSmallChunks - 1 + (v >> kChunkShift), v & (kChunkSize - 1)};
+  }
+  T* slot(std::size_t i) const {
+    const Place place = locate(i);
+    return chunks_[place.chunk] + place.offset;
+  }
+
+  std::vector<T*> chunks_;  // owned; chunk c holds room for chunkSize(c) elements
   std::size_t size_ = 0;
 };
 

@@ -63,7 +63,7 @@ void scanLinks(const Graph::LinkKeyList& keys, const Graph::LinkList& links,
   // Chunk by chunk, so that the inner loop walks one dense array.
   for (std::size_t c = 0; c < keys.chunkCount(); ++c) {
     const std::span<const LinkKey> chunk = keys.chunk(c);
-    const std::size_t first = c * Graph::LinkKeyList::kChunkSize;
+    const std::size_t first = Graph::LinkKeyList::chunkStart(c);
     for (std::size_t j = 0; j < chunk.size(); ++j) {
       const LinkKey& key = chunk[j];
       const auto orientation = orientationFor<kFirstGiven, kSecondGiven>(
