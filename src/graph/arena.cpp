@@ -12,7 +12,28 @@ std::size_t recentSlot(std::string_view text, std::size_t slots) {
   return hash % slots;
 }
 
+// Equality of two short texts, bytewise in line: cheaper than a call of
+// memcmp for the few bytes of a typical label.
+bool sameShortText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string_view StoredText::longView() const {
+  std::size_t size = 0;
+  const char* at = data_;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    size |= std::size_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80u) == 0) break;
+  }
+  return {at, size};
+}
 
 char* Arena::newBlock(std::size_t size) {
   blocks_.reserve(blocks_.size() + 1);  // so that push_back below cannot throw
@@ -47,7 +68,7 @@ StoredText Arena::storeText(std::string_view text) {
   std::size_t slot = 0;
   if (cached) {
     slot = recentSlot(text, kRecentSlots);
-    if (recent_[slot].view() == text) return recent_[slot];
+    if (sameShortText(recent_[slot].view(), text)) return recent_[slot];
   }
   char prefix[10];
   std::size_t prefixSize = 0;

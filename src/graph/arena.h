@@ -31,19 +31,15 @@ class StoredText {
 
   std::string_view view() const {
     if (data_ == nullptr) return {};
-    std::size_t size = 0;
-    const char* at = data_;
-    for (unsigned shift = 0;; shift += 7) {
-      const auto byte = static_cast<unsigned char>(*at++);
-      size |= std::size_t{byte & 0x7Fu} << shift;
-      if ((byte & 0x80u) == 0) break;
-    }
-    return {at, size};
+    const auto first = static_cast<unsigned char>(*data_);
+    if (first < 0x80u) return {data_ + 1, first};  // the common case: under 128 bytes
+    return longView();
   }
 
  private:
   friend class Arena;
   explicit StoredText(const char* data) : data_(data) {}
+  std::string_view longView() const;
 
   const char* data_ = nullptr;  // the size prefix; null for the empty text
 };

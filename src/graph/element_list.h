@@ -5,8 +5,8 @@
 // Elements are stored by value in chunks of at most kChunkBytes (the first
 // few smaller, for small lists), so an element never moves (pointers to it stay valid for the list's life), the
 // list costs no pointer per element, and no request it makes of the heap
-// grows with the list but the chunk table's: one pointer per chunk, at most
-// about a megabyte for a list that fills a 32-bit address space. Growth is
+// grows with the list but the chunk table's: one pointer per full chunk of
+// 256 KiB, at most 64 KiB for a list that fills a 32-bit address space. Growth is
 // all or nothing: reserveOneMore() takes every allocation the next
 // emplaceBack() needs, and emplaceBack() cannot fail. The elements are
 // destroyed, first to last, with the list.
@@ -39,18 +39,19 @@ template <typename T>
 class ElementList {
  public:
   // The size of a full chunk's heap block: small enough to be found in any
-  // address space that still has room, large enough that the chunk table
-  // and the heap's own headers stay far below a byte per element.
-  static constexpr std::size_t kChunkBytes = 16384;
+  // address space that still has room, large enough that a scan meets a
+  // chunk's end seldom and the chunk table and the heap's own headers stay
+  // far below a byte per element.
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
   static constexpr std::size_t kChunkShift = element_list_internal::chunkShift(sizeof(T), kChunkBytes);
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
-  // The first chunks are smaller, kFirstChunkSize elements doubling up to
-  // half a full chunk, so that a small graph stays small: together they hold
+  // The first chunks are smaller, about a KiB doubling up to half a full
+  // chunk, so that a small graph stays small: together they hold
   // kChunkSize - kFirstChunkSize elements.
-  static constexpr std::size_t kSmallChunks = 4;
-  static constexpr std::size_t kFirstChunkShift = kChunkShift - kSmallChunks;
+  static constexpr std::size_t kFirstChunkShift = element_list_internal::chunkShift(sizeof(T), 1024);
   static constexpr std::size_t kFirstChunkSize = std::size_t{1} << kFirstChunkShift;
-  static_assert(kChunkShift >= kSmallChunks, "elements this large need no chunks");
+  static constexpr std::size_t kSmallChunks = kChunkShift - kFirstChunkShift;
+  static_assert(kChunkShift > kFirstChunkShift, "elements this large need no chunks");
 
   ElementList() = default;
   ElementList(const ElementList&) = delete;
@@ -86,10 +87,13 @@ class ElementList {
   // std::bad_alloc, and the list is then unchanged (it may keep a chunk or
   // table room it reserved).
   void reserveOneMore() {
+    if (next_ != chunkEnd_) return;
     const std::size_t c = chunks_.size();
-    if (c > 0 && size_ < chunkStart(c - 1) + chunkSize(c - 1)) return;
     if (c == chunks_.capacity()) chunks_.reserve(c < kSmallChunks ? 2 * kSmallChunks : c * 2);
-    chunks_.push_back(static_cast<T*>(::operator new(sizeof(T) * chunkSize(c))));  // no realloc
+    T* chunk = static_cast<T*>(::operator new(sizeof(T) * chunkSize(c)));
+    chunks_.push_back(chunk);  // cannot reallocate
+    next_ = chunk;
+    chunkEnd_ = chunk + chunkSize(c);
   }
 
   // Constructs a new element at the end; reserveOneMore() must have been
@@ -97,7 +101,8 @@ class ElementList {
   template <typename... Args>
   const T& emplaceBack(Args&&... args) noexcept {
     static_assert(std::is_nothrow_constructible_v<T, Args&&...>);
-    T* element = ::new (slot(size_)) T(std::forward<Args>(args)...);
+    T* element = ::new (next_) T(std::forward<Args>(args)...);
+    ++next_;
     ++size_;
     return *element;
   }
@@ -170,6 +175,8 @@ class ElementList {
 
   std::vector<T*> chunks_;  // owned; chunk c holds room for chunkSize(c) elements
   std::size_t size_ = 0;
+  T* next_ = nullptr;      // where the next element goes, in the last chunk
+  T* chunkEnd_ = nullptr;  // the end of the last chunk
 };
 
 }  // namespace korvo

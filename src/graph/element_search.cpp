@@ -30,8 +30,11 @@ std::uint8_t swapEnds(std::uint8_t flags) {
   return static_cast<std::uint8_t>(((flags & kFirstArrow) << 1) | ((flags & kSecondArrow) >> 1));
 }
 
-bool textFits(const std::optional<std::string_view>& slot, std::string_view text) {
-  return !slot || *slot == text;
+// A text slot given in the pattern that the element's text does not fit; the
+// element's text is read only for a given slot.
+template <typename Text>
+bool textMisses(const std::optional<std::string_view>& slot, const Text& text) {
+  return slot && *slot != text();
 }
 
 // The orientation rule with the pattern's given unit slots fixed at compile
@@ -73,7 +76,7 @@ void scanLinks(const Graph::LinkKeyList& keys, const Graph::LinkList& links,
           *orientation == Orientation::kReversed ? swapEnds(key.endFlags) : key.endFlags;
       if (!ends.fits(flags)) continue;
       const NetLink& link = links[first + j];
-      if (!textFits(label, link.label())) continue;
+      if (textMisses(label, [&] { return link.label(); })) continue;
       result.push_back(&link);
     }
   }
@@ -114,11 +117,14 @@ void Graph::findMarkers(std::vector<const Marker*>& result, std::int32_t unit, E
                         std::optional<std::string_view> value) const {
   const EndTest ends(firstEnd, secondEnd);
   const bool unitGiven = unit >= 0;
-  for (const Marker& marker : markers_) {
-    if (unitGiven && marker.unitNumber() != unit) continue;
-    if (!ends.fits(marker.endFlags())) continue;
-    if (!textFits(label, marker.label()) || !textFits(value, marker.value())) continue;
-    result.push_back(&marker);
+  for (std::size_t c = 0; c < markers_.chunkCount(); ++c) {
+    for (const Marker& marker : markers_.chunk(c)) {
+      if (unitGiven && marker.unitNumber() != unit) continue;
+      if (!ends.fits(marker.endFlags())) continue;
+      if (textMisses(label, [&] { return marker.label(); })) continue;
+      if (textMisses(value, [&] { return marker.value(); })) continue;
+      result.push_back(&marker);
+    }
   }
 }
 
