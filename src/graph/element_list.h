@@ -3,13 +3,14 @@
 // adding.
 //
 // Elements are stored by value in chunks of at most kChunkBytes (the first
-// few smaller, for small lists), so an element never moves (pointers to it stay valid for the list's life), the
-// list costs no pointer per element, and no request it makes of the heap
-// grows with the list but the chunk table's: one pointer per full chunk of
-// 256 KiB, at most 64 KiB for a list that fills a 32-bit address space. Growth is
-// all or nothing: reserveOneMore() takes every allocation the next
-// emplaceBack() needs, and emplaceBack() cannot fail. The elements are
-// destroyed, first to last, with the list.
+// few smaller, for small lists), so an element never moves (pointers to it
+// stay valid for the list's life), the list costs no pointer per element,
+// and no request it makes of the heap grows with the list but the chunk
+// table's: one pointer per full chunk of 256 KiB, at most 64 KiB for a list
+// that fills a 32-bit address space. Growth is all or nothing:
+// reserveOneMore() takes every allocation the next emplaceBack() needs, and
+// emplaceBack() cannot fail. The elements are destroyed, first to last, with
+// the list.
 #ifndef KORVO_GRAPH_ELEMENT_LIST_H_
 #define KORVO_GRAPH_ELEMENT_LIST_H_
 
@@ -43,12 +44,14 @@ class ElementList {
   // chunk's end seldom and the chunk table and the heap's own headers stay
   // far below a byte per element.
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
-  static constexpr std::size_t kChunkShift = element_list_internal::chunkShift(sizeof(T), kChunkBytes);
+  static constexpr std::size_t kChunkShift =
+      element_list_internal::chunkShift(sizeof(T), kChunkBytes);
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
   // The first chunks are smaller, about a KiB doubling up to half a full
   // chunk, so that a small graph stays small: together they hold
   // kChunkSize - kFirstChunkSize elements.
-  static constexpr std::size_t kFirstChunkShift = element_list_internal::chunkShift(sizeof(T), 1024);
+  static constexpr std::size_t kFirstChunkShift =
+      element_list_internal::chunkShift(sizeof(T), 1024);
   static constexpr std::size_t kFirstChunkSize = std::size_t{1} << kFirstChunkShift;
   static constexpr std::size_t kSmallChunks = kChunkShift - kFirstChunkShift;
   static_assert(kChunkShift > kFirstChunkShift, "elements this large need no chunks");

@@ -7,9 +7,8 @@
 // entry), so that scans over links read 12 bytes a link; every list is kept
 // in fixed-size chunks, so that no block the graph asks for grows with it;
 // every text an element names lives in the graph's arena and is released
-// with the graph; nextUnitNumber() is greater than every
-// unit number 0 or above that an element names or that takeNewUnitNumber()
-// handed out.
+// with the graph; nextUnitNumber() is greater than every unit number 0 or
+// above that an element names or that takeNewUnitNumber() handed out.
 #ifndef KORVO_GRAPH_GRAPH_H_
 #define KORVO_GRAPH_GRAPH_H_
 
