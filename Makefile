@@ -11,7 +11,7 @@ SKIP_WINDOWS ?= 0
 export BUILD JOBS REQUIRE_WINDOWS SKIP_WINDOWS
 DEPS_FLAGS ?=
 
-.PHONY: all deps build run test test-linux test-windows test-sanitize fuzz fuzz-ci bench dist clean
+.PHONY: all deps build run test test-linux test-windows test-fill test-sanitize fuzz fuzz-ci bench dist clean
 
 all: build
 
@@ -45,6 +45,10 @@ endif
 # the rest, unless SKIP_WINDOWS=1.
 test: DEPS_FLAGS += $(if $(filter 1,$(SKIP_WINDOWS)),,--windows)
 test: test-linux test-windows
+
+# Fills the 32-bit DLL under Wine until memory is gone (a few minutes).
+test-fill:
+	scripts/test-fill
 
 test-sanitize:
 	scripts/test-sanitize

@@ -405,6 +405,89 @@ INSTANTIATE_TEST_SUITE_P(Stored, OutOfMemoryScriptTest, ::testing::ValuesIn(stor
                            return name;
                          });
 
+// The graph's storage on its own, grown past several chunks of every list
+// and several growths of their chunk tables and of the arena: each
+// allocation that one addLink or addMarker makes is made to fail in turn,
+// and after each failure the graph must be exactly as it was; then the call
+// is made again with the next allocation failing, until it goes through.
+// Returns how many failures were injected.
+template <typename Add>
+long long addWithEachAllocationFailing(Graph& graph, const Add& add) {
+  long long injected = 0;
+  for (long long k = 1;; ++k) {
+    const std::size_t links = graph.links().size();
+    const std::size_t keys = graph.linkKeys().size();
+    const std::size_t markers = graph.markers().size();
+    const std::size_t textBytes = graph.textBytes();
+    const std::int64_t nextUnit = graph.nextUnitNumber();
+    gCount = 0;
+    gFailAt = k;
+    bool threw = false;
+    {
+      Tracked tracked;
+      try {
+        add(graph);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+    }
+    gFailAt = 0;
+    if (!threw) {
+      EXPECT_LT(gCount, k) << "a failed allocation went unnoticed";
+      return injected;
+    }
+    ++injected;
+    EXPECT_EQ(graph.links().size(), links);
+    EXPECT_EQ(graph.linkKeys().size(), keys);
+    EXPECT_EQ(graph.markers().size(), markers);
+    EXPECT_EQ(graph.textBytes(), textBytes);
+    EXPECT_EQ(graph.nextUnitNumber(), nextUnit);
+    if (::testing::Test::HasFailure()) return injected;
+  }
+}
+
+TEST(OutOfMemoryTest, StorageGrowsAllOrNothing) {
+  // Labels: a few repeated (found among the recent texts), one new per
+  // element, and now and then one long enough for an arena block of its own.
+  auto label = [](int i) {
+    if (i % 97 == 0) return std::string(300000 + i, 'L');
+    if (i % 3 == 0) return "unique " + std::to_string(i);
+    return "e" + std::to_string(i % 5);
+  };
+  const int links = 6 * static_cast<int>(Graph::LinkKeyList::kChunkSize) + 11;
+  const int markers = 6 * static_cast<int>(Graph::MarkerList::kChunkSize) + 5;
+  Graph expected;
+  std::optional<Graph> graph;
+  graph.emplace();
+  gLive = 0;
+  long long injected = 0;
+  for (int i = 0; i < links || i < markers; ++i) {
+    const std::string text = label(i);
+    if (i < links) {
+      expected.addLink(i, i % 2 == 0, text, i % 3 == 0, i + 1);
+      injected += addWithEachAllocationFailing(
+          *graph, [&](Graph& g) { g.addLink(i, i % 2 == 0, text, i % 3 == 0, i + 1); });
+    }
+    if (i < markers) {
+      expected.addMarker(i, false, "m", true, text);
+      injected += addWithEachAllocationFailing(
+          *graph, [&](Graph& g) { g.addMarker(i, false, "m", true, text); });
+    }
+    if (::testing::Test::HasFailure()) FAIL() << "at element " << i;
+  }
+  EXPECT_EQ(testing::renderGraph(*graph), testing::renderGraph(expected));
+  for (std::size_t i = 0; i < graph->links().size(); ++i) {
+    ASSERT_EQ(&graph->links()[i].key(), &graph->linkKeys()[i]);
+  }
+  {
+    Tracked tracked;
+    graph.reset();
+  }
+  EXPECT_EQ(gLive, 0) << "blocks of the graph not freed with it";
+  EXPECT_GT(injected, 40) << "the storage should have grown many times";
+  std::printf("oom_test: %lld storage allocations made to fail\n", injected);
+}
+
 // The failing "new" itself: the number is used up and active, no graph
 // stands behind it, and the next "new" brings a graph again.
 TEST(OutOfMemoryTest, NewWithoutMemory) {

@@ -43,3 +43,13 @@ if(TARGET korvo_msvc_import_lib)
   add_dependencies(korvo_msvc_import_host korvo korvo_msvc_import_lib)
   add_test(NAME module_msvc_import_lib COMMAND korvo_msvc_import_host)
 endif()
+
+# The fill test (scripts/test-fill, `make test-fill`): a plain host and a
+# large-address-aware one fill korvo.dll until memory is gone. Too slow for
+# ctest, so only built here.
+foreach(fill_host korvo_fill_host korvo_fill_host_laa)
+  add_executable(${fill_host} fill_host.cpp)
+  target_include_directories(${fill_host} PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  add_dependencies(${fill_host} korvo)
+endforeach()
+target_link_options(korvo_fill_host_laa PRIVATE -Wl,--large-address-aware)

@@ -30,8 +30,11 @@ std::uint8_t swapEnds(std::uint8_t flags) {
   return static_cast<std::uint8_t>(((flags & kFirstArrow) << 1) | ((flags & kSecondArrow) >> 1));
 }
 
-bool textFits(const std::optional<std::string_view>& slot, std::string_view text) {
-  return !slot || *slot == text;
+// A text slot given in the pattern that the element's text does not fit; the
+// element's text is read only for a given slot.
+template <typename Text>
+bool textMisses(const std::optional<std::string_view>& slot, const Text& text) {
+  return slot && *slot != text();
 }
 
 // The orientation rule with the pattern's given unit slots fixed at compile
@@ -57,21 +60,25 @@ std::optional<Orientation> orientationFor(std::int32_t first, std::int32_t secon
 }
 
 template <bool kFirstGiven, bool kSecondGiven>
-void scanLinks(const std::vector<LinkKey>& keys, const Graph::LinkList& links,
+void scanLinks(const Graph::LinkKeyList& keys, const Graph::LinkList& links,
                std::vector<const NetLink*>& result, std::int32_t firstUnit, const EndTest& ends,
                const std::optional<std::string_view>& label, std::int32_t secondUnit) {
-  const LinkKey* const key = keys.data();
-  const std::size_t count = keys.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto orientation = orientationFor<kFirstGiven, kSecondGiven>(
-        key[i].unitNumber, key[i].secondUnitNumber, firstUnit, secondUnit);
-    if (!orientation) continue;
-    const std::uint8_t flags =
-        *orientation == Orientation::kReversed ? swapEnds(key[i].endFlags) : key[i].endFlags;
-    if (!ends.fits(flags)) continue;
-    const NetLink& link = links[i];
-    if (!textFits(label, link.label())) continue;
-    result.push_back(&link);
+  // Chunk by chunk, so that the inner loop walks one dense array.
+  for (std::size_t c = 0; c < keys.chunkCount(); ++c) {
+    const std::span<const LinkKey> chunk = keys.chunk(c);
+    const std::size_t first = Graph::LinkKeyList::chunkStart(c);
+    for (std::size_t j = 0; j < chunk.size(); ++j) {
+      const LinkKey& key = chunk[j];
+      const auto orientation = orientationFor<kFirstGiven, kSecondGiven>(
+          key.unitNumber, key.secondUnitNumber, firstUnit, secondUnit);
+      if (!orientation) continue;
+      const std::uint8_t flags =
+          *orientation == Orientation::kReversed ? swapEnds(key.endFlags) : key.endFlags;
+      if (!ends.fits(flags)) continue;
+      const NetLink& link = links[first + j];
+      if (textMisses(label, [&] { return link.label(); })) continue;
+      result.push_back(&link);
+    }
   }
 }
 
@@ -110,13 +117,14 @@ void Graph::findLinks(const LinkPattern& pattern, std::vector<const NetLink*>* o
 void Graph::findMarkers(const MarkerPattern& pattern, std::vector<const Marker*>* result) const {
   const EndTest ends(pattern.firstEnd, pattern.secondEnd);
   const bool unitGiven = pattern.unit >= 0;
-  for (const Marker& marker : markers_) {
-    if (unitGiven && marker.unitNumber() != pattern.unit) continue;
-    if (!ends.fits(marker.endFlags())) continue;
-    if (!textFits(pattern.label, marker.label()) || !textFits(pattern.value, marker.value())) {
-      continue;
+  for (std::size_t c = 0; c < markers_.chunkCount(); ++c) {
+    for (const Marker& marker : markers_.chunk(c)) {
+      if (unitGiven && marker.unitNumber() != pattern.unit) continue;
+      if (!ends.fits(marker.endFlags())) continue;
+      if (textMisses(pattern.label, [&] { return marker.label(); })) continue;
+      if (textMisses(pattern.value, [&] { return marker.value(); })) continue;
+      result->push_back(&marker);
     }
-    result->push_back(&marker);
   }
 }
 

@@ -6,13 +6,6 @@
 namespace korvo {
 namespace {
 
-// Makes room for one more entry without relying on push_back to grow, so that
-// the element is created only once its slot is certain.
-void reserveOneMoreKey(std::vector<LinkKey>& keys) {
-  if (keys.size() < keys.capacity()) return;
-  keys.reserve(keys.capacity() < 16 ? 16 : keys.capacity() * 2);
-}
-
 void checkTextSize(std::string_view text) {
   if (text.size() > kMaxTextSize) throw std::bad_alloc();
 }
@@ -24,12 +17,13 @@ Graph::~Graph() = default;
 void Graph::addLink(std::int32_t unitNumber, bool firstArrow, std::string_view label,
                     bool secondArrow, std::int32_t secondUnitNumber) {
   checkTextSize(label);
-  reserveOneMoreKey(linkKeys_);
+  // Everything that can fail comes first; then nothing can.
+  linkKeys_.reserveOneMore();
   links_.reserveOneMore();
-  std::string_view storedLabel = texts_.copyText(label);
-  const NetLink& link =
-      links_.emplaceBack(unitNumber, firstArrow, storedLabel, secondArrow, secondUnitNumber);
-  linkKeys_.push_back({unitNumber, secondUnitNumber, link.endFlags()});
+  const StoredText storedLabel = texts_.storeText(label);
+  const LinkKey& key = linkKeys_.emplaceBack(
+      LinkKey{unitNumber, secondUnitNumber, makeEndFlags(firstArrow, secondArrow)});
+  links_.emplaceBack(&key, storedLabel);
   raiseUnitCounter(unitNumber);
   raiseUnitCounter(secondUnitNumber);
 }
@@ -39,8 +33,8 @@ void Graph::addMarker(std::int32_t unitNumber, bool firstArrow, std::string_view
   checkTextSize(label);
   checkTextSize(value);
   markers_.reserveOneMore();
-  std::string_view storedLabel = texts_.copyText(label);
-  std::string_view storedValue = texts_.copyText(value);
+  const StoredText storedLabel = texts_.storeText(label);
+  const StoredText storedValue = texts_.storeText(value);
   markers_.emplaceBack(unitNumber, firstArrow, storedLabel, secondArrow, storedValue);
   raiseUnitCounter(unitNumber);
 }

@@ -3,11 +3,12 @@
 //
 // Invariants: the lists only grow at their ends, so a position is the order
 // of adding (which decides result order and path-search ties); linkKeys()[i]
-// holds the units and end flags of links()[i], so that scans over links read
-// 12 bytes a link; every text an element names lives in the graph's arena
-// and is released with the graph; nextUnitNumber() is greater than every
-// unit number 0 or above that an element names or that takeNewUnitNumber()
-// handed out.
+// holds the units and end flags of links()[i] (links()[i].key() is that
+// entry), so that scans over links read 12 bytes a link; every list is kept
+// in fixed-size chunks, so that no block the graph asks for grows with it;
+// every text an element names lives in the graph's arena and is released
+// with the graph; nextUnitNumber() is greater than every unit number 0 or
+// above that an element names or that takeNewUnitNumber() handed out.
 #ifndef KORVO_GRAPH_GRAPH_H_
 #define KORVO_GRAPH_GRAPH_H_
 
@@ -56,17 +57,11 @@ enum class Orientation : std::uint8_t { kStored, kReversed };
 std::optional<Orientation> linkOrientation(std::int32_t first, std::int32_t second,
                                            std::int32_t firstSlot, std::int32_t secondSlot);
 
-// What a scan over links needs of each link, kept densely in link order.
-struct LinkKey {
-  std::int32_t unitNumber;
-  std::int32_t secondUnitNumber;
-  std::uint8_t endFlags;
-};
-
 class Graph {
  public:
   using LinkList = ElementList<NetLink>;
   using MarkerList = ElementList<Marker>;
+  using LinkKeyList = ElementList<LinkKey>;
 
   Graph() = default;
   Graph(const Graph&) = delete;
@@ -83,7 +78,7 @@ class Graph {
 
   const LinkList& links() const { return links_; }
   const MarkerList& markers() const { return markers_; }
-  const std::vector<LinkKey>& linkKeys() const { return linkKeys_; }
+  const LinkKeyList& linkKeys() const { return linkKeys_; }
 
   // Hands out the next free unit number and advances the counter, or returns
   // none once the counter has passed the largest 32-bit number (an element
@@ -112,8 +107,8 @@ class Graph {
 
   Arena texts_;  // declared first: the elements' texts must outlive them
   std::int64_t nextUnitNumber_ = 1;
+  LinkKeyList linkKeys_;  // declared before links_: links name their keys
   LinkList links_;
-  std::vector<LinkKey> linkKeys_;
   MarkerList markers_;
 };
 

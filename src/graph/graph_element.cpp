@@ -31,11 +31,12 @@ void appendDecimal(std::string& out, std::int32_t number) {
   out.append(digits, end);
 }
 
-void GraphElement::appendUnitEndsAndLabel(std::string& out) const {
-  appendDecimal(out, unitNumber_);
-  out += firstArrow() ? ",<," : ",-,";
+void GraphElement::appendUnitEndsAndLabel(std::string& out, std::int32_t unitNumber,
+                                    std::uint8_t endFlags) const {
+  appendDecimal(out, unitNumber);
+  out += (endFlags & kFirstArrow) != 0 ? ",<," : ",-,";
   appendQuoted(out, label());
-  out += secondArrow() ? ",>," : ",-,";
+  out += (endFlags & kSecondArrow) != 0 ? ",>," : ",-,";
 }
 
 }  // namespace korvo

@@ -4,7 +4,7 @@ namespace korvo {
 
 std::string Marker::textForm() const {
   std::string text = "MARKER(";
-  appendUnitEndsAndLabel(text);
+  appendUnitEndsAndLabel(text, unitNumber_, endFlags_);
   appendQuoted(text, value());
   text.push_back(')');
   return text;

@@ -8,22 +8,29 @@ namespace korvo {
 
 class Marker final : public GraphElement {
  public:
-  // Fields in the order of the MARKER command. The texts must outlive the
-  // marker. The two end flags are stored and matched exactly like a link's.
-  Marker(std::int32_t unitNumber, bool firstArrow, std::string_view label, bool secondArrow,
-         std::string_view value)
-      : GraphElement(unitNumber, makeEndFlags(firstArrow, secondArrow), label),
-        valueData_(value.data()),
-        valueSize_(static_cast<std::uint32_t>(value.size())) {}
+  // Fields in the order of the MARKER command; the texts are stored in the
+  // graph's arena and must outlive the marker. The two end flags are stored
+  // and matched exactly like a link's.
+  Marker(std::int32_t unitNumber, bool firstArrow, StoredText label, bool secondArrow,
+         StoredText value) noexcept
+      : GraphElement(label),
+        value_(value),
+        unitNumber_(unitNumber),
+        endFlags_(makeEndFlags(firstArrow, secondArrow)) {}
 
   // MARKER(unit,<|-,"label",>|-,"value")
-  std::string textForm() const override;
+  std::string textForm() const;
 
-  std::string_view value() const { return {valueData_, valueSize_}; }
+  std::int32_t unitNumber() const { return unitNumber_; }
+  std::uint8_t endFlags() const { return endFlags_; }
+  bool firstArrow() const { return (endFlags_ & kFirstArrow) != 0; }
+  bool secondArrow() const { return (endFlags_ & kSecondArrow) != 0; }
+  std::string_view value() const { return value_.view(); }
 
  private:
-  const char* valueData_;
-  std::uint32_t valueSize_;
+  StoredText value_;
+  std::int32_t unitNumber_;
+  std::uint8_t endFlags_;
 };
 
 }  // namespace korvo

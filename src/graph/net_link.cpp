@@ -4,8 +4,8 @@ namespace korvo {
 
 std::string NetLink::textForm() const {
   std::string text = "NET(";
-  appendUnitEndsAndLabel(text);
-  appendDecimal(text, secondUnitNumber_);
+  appendUnitEndsAndLabel(text, unitNumber(), endFlags());
+  appendDecimal(text, secondUnitNumber());
   text.push_back(')');
   return text;
 }

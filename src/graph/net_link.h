@@ -1,4 +1,8 @@
 // NetLink: a link between two units, added by the NET command.
+//
+// A link's units and end flags live in its graph's dense key list (LinkKey,
+// read by scans); the link itself names its key and its label, so that
+// nothing is held twice.
 #ifndef KORVO_GRAPH_NET_LINK_H_
 #define KORVO_GRAPH_NET_LINK_H_
 
@@ -6,21 +10,31 @@
 
 namespace korvo {
 
+// What a scan over links needs of each link, kept densely in link order.
+struct LinkKey {
+  std::int32_t unitNumber;
+  std::int32_t secondUnitNumber;
+  std::uint8_t endFlags;
+};
+
 class NetLink final : public GraphElement {
  public:
-  // Fields in the order of the NET command. `label` must outlive the link.
-  NetLink(std::int32_t unitNumber, bool firstArrow, std::string_view label, bool secondArrow,
-          std::int32_t secondUnitNumber)
-      : GraphElement(unitNumber, makeEndFlags(firstArrow, secondArrow), label),
-        secondUnitNumber_(secondUnitNumber) {}
+  // `key` holds the link's units and end flags and must never move; `label`
+  // is stored in the graph's arena. Both must outlive the link.
+  NetLink(const LinkKey* key, StoredText label) noexcept : GraphElement(label), key_(key) {}
 
   // NET(unit,<|-,"label",>|-,second unit)
-  std::string textForm() const override;
+  std::string textForm() const;
 
-  std::int32_t secondUnitNumber() const { return secondUnitNumber_; }
+  const LinkKey& key() const { return *key_; }
+  std::int32_t unitNumber() const { return key_->unitNumber; }
+  std::int32_t secondUnitNumber() const { return key_->secondUnitNumber; }
+  std::uint8_t endFlags() const { return key_->endFlags; }
+  bool firstArrow() const { return (key_->endFlags & kFirstArrow) != 0; }
+  bool secondArrow() const { return (key_->endFlags & kSecondArrow) != 0; }
 
  private:
-  std::int32_t secondUnitNumber_;
+  const LinkKey* key_;
 };
 
 }  // namespace korvo

@@ -1,0 +1,313 @@
+// A 32-bit Windows host that fills korvo.dll until memory is gone.
+//
+//   korvo_fill_host [--min-links=N] [--way-links=N] [--max-links=N]
+//
+// The host's chain workload: `new`, MARKER S on unit 1, G on unit 1000, H on
+// unit 3000000, then NET(i,-,e,>,i+1) for i = 1, 2, ...; every million links
+// GETNET(i+1,,,,) checks that the last one was stored. Checked, each printed
+// as a "fill:" line with its figures:
+// - at --way-links links (30 million by default) GETWAY(S,H) answers the
+//   exact chain 1,2,...,3000000;
+// - links stop being stored only when the address space is really used up
+//   (its largest free region and its free total are small then, not a
+//   power-of-two count with room left), and at least --min-links were stored;
+// - afterwards every command still answers, what cannot be stored is
+//   ignored without harm, `new` works, and once the host gives back memory of
+//   its own a NET in the new graph is stored;
+// - FreeLibrary gives the heap back, and a reloaded module starts clean and
+//   stores links again.
+// The exit status is 0 when every check passed. Built twice by
+// tests/windows_tests.cmake: plain, and large-address-aware.
+#include <malloc.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "korvo/korvo.h"
+
+namespace {
+
+constexpr long long kMillion = 1000000;
+constexpr std::int32_t kGoalUnit = 3000000;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+// Room the host keeps for itself while filling, given back after the stop.
+constexpr std::size_t kHostReserve = 32 * kMiB;
+// At the stop, the address space counts as used up when no free region is
+// larger than this (a chunk or heap segment could not be placed)...
+constexpr std::size_t kMaxFreeRegionAtStop = 16 * kMiB;
+// ...and all that is not committed (free, or reserved and unused: Wine keeps
+// much of the address space reserved for itself until something asks for
+// it; the host's own room counts here too) is below this.
+constexpr std::size_t kMaxUncommittedAtStop = 160 * kMiB;
+// FreeLibrary must bring the heap in use and the committed memory back to
+// within this of the start.
+constexpr std::size_t kHeapSlack = kMiB;
+constexpr std::size_t kCommitSlack = 16 * kMiB;
+
+int gFailures = 0;
+
+void check(bool ok, const char* what, const std::string& detail = {}) {
+  std::printf("fill: %s %s%s%s\n", ok ? "ok  " : "FAIL", what, detail.empty() ? "" : ": ",
+              detail.c_str());
+  std::fflush(stdout);
+  if (!ok) ++gFailures;
+}
+
+std::string mib(std::size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMiB);
+  return text;
+}
+
+struct AddressSpace {
+  std::size_t freeTotal = 0;
+  std::size_t largestFree = 0;
+  std::size_t committed = 0;
+  std::size_t reserved = 0;  // reserved, not committed
+  std::size_t uncommitted() const { return freeTotal + reserved; }
+};
+
+// Walks the whole user address space with VirtualQuery.
+AddressSpace addressSpace() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  AddressSpace space;
+  auto* at = static_cast<char*>(info.lpMinimumApplicationAddress);
+  auto* const end = static_cast<char*>(info.lpMaximumApplicationAddress);
+  MEMORY_BASIC_INFORMATION region;
+  while (at < end && VirtualQuery(at, &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_FREE) {
+      space.freeTotal += region.RegionSize;
+      if (region.RegionSize > space.largestFree) space.largestFree = region.RegionSize;
+    } else if (region.State == MEM_COMMIT) {
+      space.committed += region.RegionSize;
+    } else {
+      space.reserved += region.RegionSize;
+    }
+    at = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+  }
+  return space;
+}
+
+std::string describe(const AddressSpace& space) {
+  return "largest free region " + mib(space.largestFree) + ", free in all " +
+         mib(space.freeTotal) + ", reserved " + mib(space.reserved) + ", committed " +
+         mib(space.committed);
+}
+
+// Bytes in use on the C runtime's heap, which the DLL's operator new shares
+// with this program.
+std::size_t crtHeapInUse() {
+  std::size_t total = 0;
+  _HEAPINFO entry{};
+  while (_heapwalk(&entry) == _HEAPOK) {
+    if (entry._useflag == _USEDENTRY) total += entry._size;
+  }
+  return total;
+}
+
+std::string dllPath() {
+  char buffer[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  std::string path(buffer, length);
+  return path.substr(0, path.find_last_of("\\/") + 1) + "korvo.dll";
+}
+
+template <typename Fn>
+Fn resolve(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+class Dll {
+ public:
+  bool load() {
+    module_ = LoadLibraryA(dllPath().c_str());
+    if (module_ == nullptr) return false;
+    send_ = resolve<KorvoSendStringFn>(module_, "SendString");
+    recv_ = resolve<KorvoRecvStringFn>(module_, "RecvString");
+    return send_ != nullptr && recv_ != nullptr;
+  }
+  bool unload() {
+    const bool freed = FreeLibrary(module_) != 0;
+    module_ = nullptr;
+    return freed;
+  }
+  void send(const char* text) const { send_(text); }
+  void send(const std::string& text) const { send_(text.c_str()); }
+  std::string recv() const { return recv_(); }
+  std::string ask(const std::string& text) const {
+    send(text);
+    return recv();
+  }
+
+  // GETNET(unit,,,,): the count, with the result lines read and dropped.
+  long long linksAt(long long unit) const {
+    send("GETNET(" + std::to_string(unit) + ",,,,)");
+    const long long count = std::atoll(recv_());
+    for (long long i = 0; i < count; ++i) recv_();
+    return count;
+  }
+  // Link i (i -> i+1) is stored when unit i+1 has a link from i.
+  bool stored(long long i) const {
+    send("GETNET(" + std::to_string(i + 1) + ",<,,-,)");
+    const long long count = std::atoll(recv_());
+    std::string line;
+    for (long long k = 0; k < count; ++k) line = recv_();
+    return count == 1 && line == "\"e\"," + std::to_string(i);
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+  KorvoSendStringFn send_ = nullptr;
+  KorvoRecvStringFn recv_ = nullptr;
+};
+
+std::string netCommand(long long i) {
+  char text[48];
+  std::snprintf(text, sizeof text, "NET(%lld,-,e,>,%lld)", i, i + 1);
+  return text;
+}
+
+// GETWAY(S,H) on the chain: exactly 1,2,...,3000000.
+void checkWay(const Dll& dll, long long links) {
+  const std::string before = dll.recv();
+  const DWORD start = GetTickCount();
+  const std::string reply = dll.ask("GETWAY(S,H)");
+  const DWORD took = GetTickCount() - start;
+  std::string want;
+  want.reserve(24 * kMiB);
+  for (std::int32_t u = 1; u <= kGoalUnit; ++u) {
+    if (u > 1) want.push_back(',');
+    want += std::to_string(u);
+  }
+  std::string detail = "on " + std::to_string(links) + " links, " + std::to_string(took) + " ms";
+  if (reply == before) {
+    detail += ", the reply was left unchanged (GETWAY's working data did not fit)";
+  } else if (reply != want) {
+    detail += ", reply (" + std::to_string(reply.size()) + " bytes) begins \"" +
+              reply.substr(0, 40) + "\"";
+  }
+  check(reply == want, "GETWAY(S,H) answers the chain 1..3000000", detail);
+}
+
+long long argument(int argc, char** argv, const char* name, long long fallback) {
+  const std::size_t length = std::strlen(name);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+      return std::atoll(argv[i] + length + 1);
+    }
+  }
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long minLinks = argument(argc, argv, "--min-links", 50 * kMillion);
+  const long long wayLinks = argument(argc, argv, "--way-links", 30 * kMillion);
+  const long long maxLinks = argument(argc, argv, "--max-links", 2000 * kMillion);
+
+  const AddressSpace atStart = addressSpace();
+  std::printf("fill: address space at start: %s\n", describe(atStart).c_str());
+  const std::size_t heapAtStart = crtHeapInUse();
+
+  Dll dll;
+  if (!dll.load()) {
+    check(false, "korvo.dll loads", dllPath());
+    return 1;
+  }
+  // The host's own room, kept out of the module's reach while it fills.
+  void* hostReserve = VirtualAlloc(nullptr, kHostReserve, MEM_RESERVE, PAGE_NOACCESS);
+
+  const DWORD fillStart = GetTickCount();
+  dll.send("new");
+  dll.send("MARKER(1,-,m,-,S)");
+  dll.send("MARKER(1000,-,m,-,G)");
+  dll.send("MARKER(3000000,-,m,-,H)");
+  long long lastChecked = 0;  // every link up to here is known stored
+  long long sent = 0;
+  bool full = false;
+  while (!full && sent < maxLinks) {
+    for (long long k = 0; k < kMillion; ++k) dll.send(netCommand(++sent));
+    if (dll.stored(sent)) {
+      lastChecked = sent;
+      if (sent == wayLinks) checkWay(dll, sent);
+    } else {
+      full = true;
+    }
+  }
+  // The exact count: links are stored in order until the first one that is not.
+  long long low = lastChecked, high = sent;  // stored(low) holds, stored(high) does not
+  if (!full) low = high = sent;
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (dll.stored(middle) ? low : high) = middle;
+  }
+  const long long storedLinks = low;
+  const AddressSpace atStop = addressSpace();
+  const double seconds = (GetTickCount() - fillStart) / 1000.0;
+  std::printf("fill: links stored: %lld (%.1f s); at the stop: %s\n", storedLinks, seconds,
+              describe(atStop).c_str());
+
+  check(full, "links stop being stored before --max-links");
+  check(storedLinks >= minLinks, "enough links stored",
+        std::to_string(storedLinks) + " stored, at least " + std::to_string(minLinks) + " wanted");
+  if (wayLinks > storedLinks) check(false, "GETWAY(S,H) checked", "the graph never reached it");
+  const bool powerOfTwo = (storedLinks & (storedLinks - 1)) == 0;
+  check(atStop.largestFree <= kMaxFreeRegionAtStop &&
+            atStop.uncommitted() <= kMaxUncommittedAtStop && !powerOfTwo,
+        "links stop only when the address space is used up",
+        "largest free region " + mib(atStop.largestFree) + " (at most " +
+            mib(kMaxFreeRegionAtStop) + "), not committed in all " + mib(atStop.uncommitted()) +
+            " (at most " + mib(kMaxUncommittedAtStop) + ")");
+  bool unchanged = true;
+  for (long long i = storedLinks + 1; i <= storedLinks + 1000; ++i) dll.send(netCommand(i));
+  unchanged = !dll.stored(storedLinks + 1) && dll.stored(storedLinks) && dll.stored(1);
+
+  // Everything answers at full memory.
+  check(unchanged, "NET that cannot be stored is ignored, earlier links intact");
+  check(dll.linksAt(1) == 1, "GETNET(1,,,,) answers at full memory");
+  check(dll.ask("getActivNumber") == "1", "getActivNumber answers at full memory");
+  check(dll.ask("HELP").rfind("FUNCTIONS", 0) == 0, "HELP answers at full memory");
+  const std::string way = dll.ask("GETWAY(S,H)");
+  std::printf("fill: GETWAY(S,H) at full memory: reply of %zu bytes\n", way.size());
+  dll.send("new");
+  check(dll.ask("getActivNumber") == "2", "new at full memory makes graph 2 active");
+  dll.send("NET(1,-,e,>,2)");
+  dll.linksAt(2);  // stored or not, it answers
+
+  // The host gives back its room: a new graph stores links again.
+  VirtualFree(hostReserve, 0, MEM_RELEASE);
+  dll.send("new");
+  dll.send("NET(1,-,e,>,2)");
+  check(dll.ask("getActivNumber") == "3" && dll.stored(1),
+        "with room given back, new works and NET is stored in the new graph");
+
+  // FreeLibrary gives the memory back; a reloaded module starts clean.
+  check(dll.unload(), "FreeLibrary");
+  const std::size_t heapAfter = crtHeapInUse();
+  const AddressSpace afterUnload = addressSpace();
+  std::printf("fill: after FreeLibrary: heap in use %s (%s at start); %s\n",
+              mib(heapAfter).c_str(), mib(heapAtStart).c_str(), describe(afterUnload).c_str());
+  check(heapAfter <= heapAtStart + kHeapSlack &&
+            afterUnload.committed <= atStart.committed + kCommitSlack,
+        "FreeLibrary gives the memory back",
+        "committed " + mib(afterUnload.committed) + ", " + mib(atStart.committed) + " at start");
+  if (!dll.load()) {
+    check(false, "korvo.dll loads again");
+    return 1;
+  }
+  check(dll.ask("getActivNumber") == "0", "the reloaded module starts clean");
+  dll.send("new");
+  const long long again = 4 * kMillion;
+  for (long long i = 1; i <= again; ++i) dll.send(netCommand(i));
+  check(dll.stored(again) && dll.ask("getActivNumber") == "1",
+        "the reloaded module stores links again", std::to_string(again) + " links");
+  dll.unload();
+
+  std::printf("fill: %s, %lld links stored\n", gFailures == 0 ? "PASSED" : "FAILED", storedLinks);
+  return gFailures == 0 ? 0 : 1;
+}
