@@ -259,9 +259,9 @@ def print_table(rows, memory, out):
         previous = line[0]
         out.write(fmt % line + "\n")
     if memory:
-        out.write("\nmemory at %d links (bytes)\n" % memory[0][1])
+        out.write("\nmemory (bytes)\n")
         for system, links, figure, value in memory:
-            out.write("  %-14s %-36s %8.1f\n" % (system, figure, value))
+            out.write("  %-14s %9d  %-36s %8.1f\n" % (system, links, figure, value))
 
 
 def find(results, op, system, links):
