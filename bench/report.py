@@ -544,7 +544,7 @@ def write_plot(results, script_path, png_path, command):
     g.append("unset xlabel")
     g.append('set ylabel "ns per element"')
     g.append("set grid xtics ytics mytics")
-    g.append("set key below left vertical maxrows 4 Left reverse samplen 2 width -4 font \",9\"")
+    g.append("set key below left vertical maxrows 5 Left reverse samplen 2 width -4 font \",9\"")
     g.append("set bars small")
     g.append("set lmargin 10")
     for _, title, series in PANELS:
