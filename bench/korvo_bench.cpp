@@ -176,6 +176,9 @@ double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(),
 enum class Goal { kNear, kFar };
 
 const char* goalValue(Goal goal) { return goal == Goal::kNear ? "B" : "F"; }
+const std::vector<std::uint32_t>& bglGoals(const BglInput& input, Goal goal) {
+  return goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
+}
 const char* wayOperation(Goal goal) { return goal == Goal::kNear ? "getway_near" : "getway_far"; }
 
 class Suite {
@@ -491,14 +494,14 @@ class Suite {
 
   void bglSearch(benchmark::State& state, int n, Goal goal, BglLayout layout) {
     const BglInput& input = fixtures_.bgl(n);
-    const auto& goals = goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
+    const auto& goals = bglGoals(input, goal);
     timeWay(state, fixtures_.workload(n), goal, [&] { return bglWay(input, layout, goals); });
   }
 
   void bglSearchOnly(benchmark::State& state, int n, Goal goal) {
     const BglInput& input = fixtures_.bgl(n);
     const BglPrebuilt& graph = fixtures_.bglPrebuilt(n);
-    const auto& goals = goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
+    const auto& goals = bglGoals(input, goal);
     timeWay(state, fixtures_.workload(n), goal, [&] { return graph.way(goals); });
   }
 

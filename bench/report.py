@@ -346,7 +346,8 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
     # Korvo's own aims first.
     at_most("GETWAY far at %d: <= 0.5x BGL CSR build + BFS (Korvo / BGL)" % n,
             ratio("getway_far", "korvo", "bgl_csr"), 0.5, "%.2f", "x")
-    near, getnet = find(results, "getway_near", "korvo", n), find(results, "getnet_unit", "korvo", n)
+    near = find(results, "getway_near", "korvo", n)
+    getnet = find(results, "getnet_unit", "korvo", n)
     at_most("GETWAY near at %d: <= 2x one GETNET(u,,,,) query (GETWAY / GETNET)" % n,
             near.median() / getnet.median() if near and getnet else None, 2, "%.2f", "x")
     for goal in ("near", "far"):
