@@ -3,6 +3,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/breadth_first_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/two_bit_color_map.hpp>
 #include <boost/pending/queue.hpp>
 
 namespace korvo::bench {
@@ -51,13 +52,14 @@ std::vector<std::int32_t> search(const Graph& g, const BglInput& input,
   for (std::uint32_t u : goals) isGoal[u] = 1;
   std::vector<Vertex> predecessor(n);
   for (std::size_t v = 0; v < n; ++v) predecessor[v] = static_cast<Vertex>(v);
-  std::vector<boost::default_color_type> color(n);
+  // Two bits a vertex: the smallest color map the library offers.
+  const auto index = boost::get(boost::vertex_index, g);
+  boost::two_bit_color_map<decltype(index)> color(n, index);
   boost::queue<Vertex> queue;
   std::vector<Vertex> sources(input.startUnits.begin(), input.startUnits.end());
   try {
-    boost::breadth_first_search(
-        g, sources.begin(), sources.end(), queue, WayVisitor<Graph>(&predecessor, &isGoal),
-        boost::make_iterator_property_map(color.begin(), boost::get(boost::vertex_index, g)));
+    boost::breadth_first_search(g, sources.begin(), sources.end(), queue,
+                                WayVisitor<Graph>(&predecessor, &isGoal), color);
   } catch (const GoalReached& reached) {
     std::vector<std::int32_t> chain;
     for (Vertex v = static_cast<Vertex>(reached.vertex);; v = predecessor[v]) {
@@ -104,6 +106,19 @@ std::vector<std::int32_t> bglWay(const BglInput& input, BglLayout layout,
                                  const std::vector<std::uint32_t>& goals) {
   if (layout == BglLayout::kCompressedSparseRow) return search(buildCsr(input), input, goals);
   return search(buildAdjacency(input), input, goals);
+}
+
+struct BglPrebuilt::Graph {
+  CsrGraph csr;
+};
+
+BglPrebuilt::BglPrebuilt(const BglInput& input)
+    : input_(input), graph_(std::make_unique<Graph>(Graph{buildCsr(input)})) {}
+
+BglPrebuilt::~BglPrebuilt() = default;
+
+std::vector<std::int32_t> BglPrebuilt::way(const std::vector<std::uint32_t>& goals) const {
+  return search(graph_->csr, input_, goals);
 }
 
 std::size_t bglHeldBytes(const BglInput& input, BglLayout layout,

@@ -5,8 +5,14 @@
 //
 //   korvo_bench --module=PATH [--sizes=10000,100000,1000000] [--reps=5]
 //               [--min-time=0.2] [--warmup=0.1] [--cte-max=100000]
-//               [--literal-max=100000] [--chain-units=1000000]
-//               [--bandwidth-mib=512] [Google Benchmark flags]
+//               [--literal-max=100000] [--peers-max=1000000]
+//               [--chain-units=1000000[,10000000]] [--bandwidth-mib=512]
+//               [Google Benchmark flags]
+//
+// Sizes above --peers-max time Korvo alone (the peers would take minutes
+// there and add nothing to the growth figures). The system "korvo_spread"
+// is Korvo on the same graph with its units spread over the 32-bit range;
+// "bgl_csr_bfs" is BGL's search alone on a graph built once.
 //
 // Case names are OPERATION/SYSTEM/LINKS. Each case reports its time per
 // operation and, as counters, the elements that the operation covers (so
@@ -47,7 +53,8 @@ struct Options {
   double warmUp = 0.1;
   int cteMax = 100000;
   int literalMax = 100000;
-  int chainUnits = 1000000;
+  int peersMax = 1000000;
+  std::vector<int> chainUnits{1000000};
   std::size_t bandwidthBytes = std::size_t{512} << 20;
 };
 
@@ -61,14 +68,30 @@ class Fixtures {
     if (!slot) slot = std::make_unique<Workload>(makeWorkload(n));
     return *slot;
   }
-  const PathChecker& checker(int n) {
-    auto& slot = checkers_[n];
-    if (!slot) slot = std::make_unique<PathChecker>(workload(n));
+  // The same graph with its units spread over the 32-bit range.
+  const Workload& spreadWorkload(int n) {
+    auto& slot = spreadWorkloads_[n];
+    if (!slot) slot = std::make_unique<Workload>(spreadUnits(workload(n)));
+    return *slot;
+  }
+  const PathChecker& checker(const Workload& w) {
+    auto& slot = checkers_[&w];
+    if (!slot) slot = std::make_unique<PathChecker>(w);
     return *slot;
   }
   const BglInput& bgl(int n) {
     auto& slot = bgl_[n];
     if (!slot) slot = std::make_unique<BglInput>(workload(n));
+    return *slot;
+  }
+  const BglPrebuilt& bglPrebuilt(int n) {
+    auto& slot = bglPrebuilt_[n];
+    if (!slot) slot = std::make_unique<BglPrebuilt>(bgl(n));
+    return *slot;
+  }
+  const TextList& sqlTexts(int n) {
+    auto& slot = sqlTexts_[n];
+    if (!slot) slot = std::make_unique<TextList>(sqlInsertTexts(workload(n)));
     return *slot;
   }
   const std::vector<LinkRecord16>& records(int n) {
@@ -93,22 +116,22 @@ class Fixtures {
     if (!korvo_) korvo_ = std::make_unique<KorvoHost>(options_.modulePath);
     return *korvo_;
   }
-  // The module holding the graph of size n (0 for none, -1 for the chain).
-  KorvoHost& korvoWith(int n) {
+  // The module holding the graph that `commands` load.
+  KorvoHost& korvoWith(const TextList& commands) {
     KorvoHost& host = korvo();
-    if (korvoGraph_ != n) {
+    if (korvoGraph_ != &commands) {
       host.reload();
-      if (n > 0) host.loadGraph(workload(n).korvoLoad);
-      if (n < 0) host.loadGraph(chain());
-      korvoGraph_ = n;
+      host.loadGraph(commands);
+      korvoGraph_ = &commands;
     }
     return host;
   }
-  void korvoNowHolds(int n) { korvoGraph_ = n; }
+  void korvoNowHolds(const TextList& commands) { korvoGraph_ = &commands; }
 
-  const TextList& chain() {
-    if (!chain_) chain_ = std::make_unique<TextList>(makeChainCommands(options_.chainUnits));
-    return *chain_;
+  const TextList& chain(int units) {
+    auto& slot = chains_[units];
+    if (!slot) slot = std::make_unique<TextList>(makeChainCommands(units));
+    return *slot;
   }
 
   const Graph& coreGraph(int n) {
@@ -128,13 +151,16 @@ class Fixtures {
  private:
   const Options& options_;
   std::map<int, std::unique_ptr<Workload>> workloads_;
-  std::map<int, std::unique_ptr<PathChecker>> checkers_;
+  std::map<int, std::unique_ptr<Workload>> spreadWorkloads_;
+  std::map<const Workload*, std::unique_ptr<PathChecker>> checkers_;
   std::map<int, std::unique_ptr<BglInput>> bgl_;
+  std::map<int, std::unique_ptr<BglPrebuilt>> bglPrebuilt_;
+  std::map<int, std::unique_ptr<TextList>> sqlTexts_;
   std::map<int, std::vector<LinkRecord16>> records_;
   std::map<int, std::unique_ptr<SqlitePeer>> sqlite_;
   std::unique_ptr<KorvoHost> korvo_;
-  int korvoGraph_ = 0;
-  std::unique_ptr<TextList> chain_;
+  const TextList* korvoGraph_ = nullptr;  // what the module holds now
+  std::map<int, std::unique_ptr<TextList>> chains_;
   std::map<int, std::unique_ptr<Graph>> coreGraphs_;
 };
 
@@ -144,6 +170,9 @@ double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(),
 enum class Goal { kNear, kFar };
 
 const char* goalValue(Goal goal) { return goal == Goal::kNear ? "B" : "F"; }
+const std::vector<std::uint32_t>& bglGoals(const BglInput& input, Goal goal) {
+  return goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
+}
 const char* wayOperation(Goal goal) { return goal == Goal::kNear ? "getway_near" : "getway_far"; }
 
 class Suite {
@@ -152,9 +181,10 @@ class Suite {
 
   void registerAll() {
     for (int n : options_.sizes) registerSize(n);
-    if (options_.chainUnits > 0) {
-      add("getway_chain/korvo/" + std::to_string(options_.chainUnits),
-          [this](benchmark::State& s) { korvoChain(s); });
+    for (int units : options_.chainUnits) {
+      if (units <= 1) continue;
+      add("getway_chain/korvo/" + std::to_string(units),
+          [this, units](benchmark::State& s) { korvoChain(s, units); });
     }
     add("bandwidth/memory_read/0", [this](benchmark::State& s) { bandwidth(s); });
   }
@@ -180,34 +210,65 @@ class Suite {
         ->ComputeStatistics("max", maxOf);
   }
 
+  // In the order of the run: what needs the module loaded with the packed
+  // graph comes together, so that it is loaded once per size.
   void registerSize(int n) {
     const std::string size = "/" + std::to_string(n);
+    const bool peers = n <= options_.peersMax;
     add("load/korvo" + size, [this, n](benchmark::State& s) { korvoLoad(s, n); });
-    add("load/sqlite_text" + size, [this, n](benchmark::State& s) { sqliteLoad(s, n, true); });
-    add("load/sqlite_prepared" + size, [this, n](benchmark::State& s) { sqliteLoad(s, n, false); });
+    if (peers) {
+      add("load/sqlite_text" + size, [this, n](benchmark::State& s) { sqliteLoad(s, n, true); });
+      add("load/sqlite_prepared" + size,
+          [this, n](benchmark::State& s) { sqliteLoad(s, n, false); });
+    }
 
     add("getnet_unit/korvo" + size, [this, n](benchmark::State& s) { korvoGetNet(s, n); });
-    add("getnet_unit/scan16" + size, [this, n](benchmark::State& s) { scan16(s, n); });
-    add("getnet_unit/sqlite_scan" + size, [this, n](benchmark::State& s) { sqliteUnit(s, n, false); });
-    add("index/sqlite" + size, [this, n](benchmark::State& s) { sqliteIndex(s, n); });
-    add("getnet_unit/sqlite_index" + size, [this, n](benchmark::State& s) { sqliteUnit(s, n, true); });
+    if (peers) {
+      add("getnet_unit/scan16" + size, [this, n](benchmark::State& s) { scan16(s, n); });
+      add("getnet_unit/sqlite_scan" + size,
+          [this, n](benchmark::State& s) { sqliteUnit(s, n, false); });
+      add("index/sqlite" + size, [this, n](benchmark::State& s) { sqliteIndex(s, n); });
+      add("getnet_unit/sqlite_index" + size,
+          [this, n](benchmark::State& s) { sqliteUnit(s, n, true); });
+    }
 
     add("getmarker_value/korvo" + size, [this, n](benchmark::State& s) { korvoGetMarker(s, n); });
-    add("getmarker_value/sqlite_scan" + size, [this, n](benchmark::State& s) { sqliteMarker(s, n); });
+    if (peers) {
+      add("getmarker_value/sqlite_scan" + size,
+          [this, n](benchmark::State& s) { sqliteMarker(s, n); });
+    }
 
     add("getnet_all_query/korvo" + size, [this, n](benchmark::State& s) { korvoGetNetAll(s, n, false); });
     add("getnet_all_drain/korvo" + size, [this, n](benchmark::State& s) { korvoGetNetAll(s, n, true); });
 
-    add("build/bgl_csr" + size,
-        [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kCompressedSparseRow); });
-    add("build/bgl_adjlist" + size,
-        [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kAdjacencyList); });
+    if (peers) {
+      add("build/bgl_csr" + size,
+          [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kCompressedSparseRow); });
+      add("build/bgl_adjlist" + size,
+          [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kAdjacencyList); });
+    }
+    for (Goal goal : {Goal::kNear, Goal::kFar}) {
+      add(std::string(wayOperation(goal)) + "/korvo" + size,
+          [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal, false); });
+    }
+    // The spread graph after both packed questions, so that the module is
+    // loaded with each graph once.
+    for (Goal goal : {Goal::kNear, Goal::kFar}) {
+      add(std::string(wayOperation(goal)) + "/korvo_spread" + size,
+          [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal, true); });
+    }
+    if (peers) registerWayPeers(n);
+  }
+
+  void registerWayPeers(int n) {
+    const std::string size = "/" + std::to_string(n);
     for (Goal goal : {Goal::kNear, Goal::kFar}) {
       const std::string op = wayOperation(goal);
-      add(op + "/korvo" + size, [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal); });
       add(op + "/bgl_csr" + size, [this, n, goal](benchmark::State& s) {
         bglSearch(s, n, goal, BglLayout::kCompressedSparseRow);
       });
+      add(op + "/bgl_csr_bfs" + size,
+          [this, n, goal](benchmark::State& s) { bglSearchOnly(s, n, goal); });
       add(op + "/bgl_adjlist" + size, [this, n, goal](benchmark::State& s) {
         bglSearch(s, n, goal, BglLayout::kAdjacencyList);
       });
@@ -234,17 +295,17 @@ class Suite {
     kSameAsKorvo,  // the literal algorithm: exactly Korvo's chain, ties included
   };
 
-  // Checks a path answer once per run of a case; a wrong one fails the case.
-  bool checkWay(benchmark::State& state, int n, Goal goal, const std::vector<std::int32_t>& chain,
-                WayCheck check) {
-    const Workload& w = fixtures_.workload(n);
+  // Checks a path answer on `w` once per run of a case; a wrong one fails
+  // the case.
+  bool checkWay(benchmark::State& state, const Workload& w, Goal goal,
+                const std::vector<std::int32_t>& chain, WayCheck check) {
     const auto expected = static_cast<std::size_t>(goal == Goal::kNear ? w.nearUnits : w.farUnits);
     std::string why;
     if (chain.size() != expected) {
       why = "chain of " + std::to_string(chain.size()) + " units, the shortest has " +
             std::to_string(expected);
-    } else if (fixtures_.checker(n).valid(chain, goalValue(goal), &why)) {
-      const auto key = std::make_pair(n, goal);
+    } else if (fixtures_.checker(w).valid(chain, goalValue(goal), &why)) {
+      const auto key = std::make_pair(&w, goal);
       if (check == WayCheck::kKorvo) korvoChains_[key] = chain;
       if (check == WayCheck::kSameAsKorvo && korvoChains_.count(key) != 0 &&
           korvoChains_[key] != chain) {
@@ -258,8 +319,9 @@ class Suite {
     return false;
   }
 
+  // One path question per iteration on `w`; the first answer is checked.
   template <typename Run>
-  void timeWay(benchmark::State& state, int n, Goal goal, Run run,
+  void timeWay(benchmark::State& state, const Workload& w, Goal goal, Run run,
                WayCheck check = WayCheck::kShortest) {
     bool checked = false;
     for (auto _ : state) {
@@ -267,13 +329,29 @@ class Suite {
       if (!checked) {
         state.PauseTiming();
         checked = true;
-        const bool ok = checkWay(state, n, goal, chain, check);
+        const bool ok = checkWay(state, w, goal, chain, check);
         state.ResumeTiming();
         if (!ok) break;
       }
       benchmark::DoNotOptimize(chain.data());
     }
-    perElement(state, fixtures_.workload(n).links.size());
+    perElement(state, w.links.size());
+  }
+
+  // One query per iteration, cycling through `count` prepared ones: `run(i)`
+  // answers the i-th and returns its line count. `elements` is what one
+  // query covers.
+  template <typename Run>
+  static void timeQueries(benchmark::State& state, std::size_t count, std::size_t elements,
+                          Run run) {
+    std::size_t i = 0, lines = 0, queries = 0;
+    for (auto _ : state) {
+      lines += static_cast<std::size_t>(run(i));
+      i = (i + 1) % count;
+      ++queries;
+    }
+    perElement(state, elements);
+    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
   }
 
   void korvoLoad(benchmark::State& state, int n) {
@@ -286,12 +364,13 @@ class Suite {
       state.ResumeTiming();
       for (std::size_t i = 0; i < w.korvoLoad.size(); ++i) host.send(w.korvoLoad[i]);
     }
-    fixtures_.korvoNowHolds(n);
+    fixtures_.korvoNowHolds(w.korvoLoad);
     perElement(state, w.korvoLoad.size());
   }
 
   void sqliteLoad(benchmark::State& state, int n, bool texts) {
     const Workload& w = fixtures_.workload(n);
+    if (texts) fixtures_.sqlTexts(n);  // made before the clock starts
     std::unique_ptr<SqlitePeer> peer;
     for (auto _ : state) {
       state.PauseTiming();
@@ -299,7 +378,7 @@ class Suite {
       peer = std::make_unique<SqlitePeer>();
       state.ResumeTiming();
       if (texts) {
-        peer->loadTexts(w.sqlLoad);
+        peer->loadTexts(fixtures_.sqlTexts(n));
       } else {
         peer->loadPrepared(w);
       }
@@ -310,15 +389,9 @@ class Suite {
 
   void korvoGetNet(benchmark::State& state, int n) {
     const Workload& w = fixtures_.workload(n);
-    KorvoHost& host = fixtures_.korvoWith(n);
-    std::size_t i = 0, lines = 0, queries = 0;
-    for (auto _ : state) {
-      lines += static_cast<std::size_t>(host.query(w.getNetQueries[i]));
-      i = (i + 1) % w.getNetQueries.size();
-      ++queries;
-    }
-    perElement(state, w.links.size());
-    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+    KorvoHost& host = fixtures_.korvoWith(w.korvoLoad);
+    timeQueries(state, w.getNetQueries.size(), w.links.size(),
+                [&](std::size_t i) { return host.query(w.getNetQueries[i]); });
   }
 
   void scan16(benchmark::State& state, int n) {
@@ -326,29 +399,19 @@ class Suite {
     const auto& records = fixtures_.records(n);
     std::vector<std::uint32_t> found;
     found.reserve(1024);
-    std::size_t i = 0, lines = 0, queries = 0;
-    for (auto _ : state) {
+    timeQueries(state, w.queryUnits.size(), w.links.size(), [&](std::size_t i) {
       found.clear();
-      lines += scanRecords16(records, w.queryUnits[i], &found);
+      const std::size_t lines = scanRecords16(records, w.queryUnits[i], &found);
       benchmark::DoNotOptimize(found.data());
-      i = (i + 1) % w.queryUnits.size();
-      ++queries;
-    }
-    perElement(state, w.links.size());
-    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+      return lines;
+    });
   }
 
   void sqliteUnit(benchmark::State& state, int n, bool indexed) {
     const Workload& w = fixtures_.workload(n);
     SqlitePeer& peer = fixtures_.sqlite(n, indexed);
-    std::size_t i = 0, lines = 0, queries = 0;
-    for (auto _ : state) {
-      lines += static_cast<std::size_t>(peer.linksAtUnit(w.queryUnits[i]));
-      i = (i + 1) % w.queryUnits.size();
-      ++queries;
-    }
-    perElement(state, w.links.size());
-    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+    timeQueries(state, w.queryUnits.size(), w.links.size(),
+                [&](std::size_t i) { return peer.linksAtUnit(w.queryUnits[i]); });
     state.SetLabel(peer.unitQueryPlan());
   }
 
@@ -366,35 +429,23 @@ class Suite {
 
   void korvoGetMarker(benchmark::State& state, int n) {
     const Workload& w = fixtures_.workload(n);
-    KorvoHost& host = fixtures_.korvoWith(n);
-    std::size_t i = 0, lines = 0, queries = 0;
-    for (auto _ : state) {
-      lines += static_cast<std::size_t>(host.query(w.getMarkerQueries[i]));
-      i = (i + 1) % w.getMarkerQueries.size();
-      ++queries;
-    }
-    perElement(state, w.markers.size());
-    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+    KorvoHost& host = fixtures_.korvoWith(w.korvoLoad);
+    timeQueries(state, w.getMarkerQueries.size(), w.markers.size(),
+                [&](std::size_t i) { return host.query(w.getMarkerQueries[i]); });
   }
 
   void sqliteMarker(benchmark::State& state, int n) {
     const Workload& w = fixtures_.workload(n);
     SqlitePeer& peer = fixtures_.sqlite(n, true);
-    std::size_t i = 0, lines = 0, queries = 0;
-    for (auto _ : state) {
-      lines += static_cast<std::size_t>(peer.markersWithValue(w.queryValues[i]));
-      i = (i + 1) % w.queryValues.size();
-      ++queries;
-    }
-    perElement(state, w.markers.size());
-    state.counters["lines"] = static_cast<double>(lines) / static_cast<double>(queries);
+    timeQueries(state, w.queryValues.size(), w.markers.size(),
+                [&](std::size_t i) { return peer.markersWithValue(w.queryValues[i]); });
   }
 
   // The answer with every slot open, one line per link: the query (search and
   // lines) and the draining through RecvString, timed apart.
   void korvoGetNetAll(benchmark::State& state, int n, bool drain) {
     const Workload& w = fixtures_.workload(n);
-    KorvoHost& host = fixtures_.korvoWith(n);
+    KorvoHost& host = fixtures_.korvoWith(w.korvoLoad);
     int lines = 0;
     for (auto _ : state) {
       if (drain) state.PauseTiming();
@@ -413,16 +464,18 @@ class Suite {
     state.counters["lines"] = lines;
   }
 
-  void korvoWay(benchmark::State& state, int n, Goal goal) {
-    KorvoHost& host = fixtures_.korvoWith(n);
+  // On the packed graph, or on the same graph with its units spread.
+  void korvoWay(benchmark::State& state, int n, Goal goal, bool spread) {
+    const Workload& w = spread ? fixtures_.spreadWorkload(n) : fixtures_.workload(n);
+    KorvoHost& host = fixtures_.korvoWith(w.korvoLoad);
     const char* command = goal == Goal::kNear ? "GETWAY(A,B)" : "GETWAY(A,F)";
     timeWay(
-        state, n, goal,
+        state, w, goal,
         [&] {
           host.send(command);
           return parseChain(host.recv());
         },
-        WayCheck::kKorvo);
+        spread ? WayCheck::kShortest : WayCheck::kKorvo);
   }
 
   void bglBuildOnly(benchmark::State& state, int n, BglLayout layout) {
@@ -433,13 +486,20 @@ class Suite {
 
   void bglSearch(benchmark::State& state, int n, Goal goal, BglLayout layout) {
     const BglInput& input = fixtures_.bgl(n);
-    const auto& goals = goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
-    timeWay(state, n, goal, [&] { return bglWay(input, layout, goals); });
+    const auto& goals = bglGoals(input, goal);
+    timeWay(state, fixtures_.workload(n), goal, [&] { return bglWay(input, layout, goals); });
+  }
+
+  void bglSearchOnly(benchmark::State& state, int n, Goal goal) {
+    const BglInput& input = fixtures_.bgl(n);
+    const BglPrebuilt& graph = fixtures_.bglPrebuilt(n);
+    const auto& goals = bglGoals(input, goal);
+    timeWay(state, fixtures_.workload(n), goal, [&] { return graph.way(goals); });
   }
 
   void sqliteWay(benchmark::State& state, int n, Goal goal, bool recursive) {
     SqlitePeer& peer = fixtures_.sqlite(n, true);
-    timeWay(state, n, goal, [&] {
+    timeWay(state, fixtures_.workload(n), goal, [&] {
       return recursive ? peer.wayByRecursiveQuery("A", goalValue(goal))
                        : peer.wayByLevels("A", goalValue(goal));
     });
@@ -448,14 +508,13 @@ class Suite {
   void literalWay(benchmark::State& state, int n, Goal goal) {
     const Graph& graph = fixtures_.coreGraph(n);
     timeWay(
-        state, n, goal,
+        state, fixtures_.workload(n), goal,
         [&] { return korvo::testing::literalFindWay(graph, "A", goalValue(goal)).chain; },
         WayCheck::kSameAsKorvo);
   }
 
-  void korvoChain(benchmark::State& state) {
-    const int units = options_.chainUnits;
-    KorvoHost& host = fixtures_.korvoWith(-1);
+  void korvoChain(benchmark::State& state, int units) {
+    KorvoHost& host = fixtures_.korvoWith(fixtures_.chain(units));
     bool checked = false;
     for (auto _ : state) {
       host.send("GETWAY(S,T)");
@@ -487,7 +546,7 @@ class Suite {
   const Options& options_;
   Fixtures fixtures_;
   std::unique_ptr<ReadBandwidth> bandwidth_;
-  std::map<std::pair<int, Goal>, std::vector<std::int32_t>> korvoChains_;
+  std::map<std::pair<const Workload*, Goal>, std::vector<std::int32_t>> korvoChains_;
 };
 
 std::vector<int> parseSizes(const std::string& text) {
@@ -529,8 +588,10 @@ Options parseOptions(int* argc, char** argv) {
       options.cteMax = std::atoi(v);
     } else if (const char* v = value("--literal-max=")) {
       options.literalMax = std::atoi(v);
+    } else if (const char* v = value("--peers-max=")) {
+      options.peersMax = std::atoi(v);
     } else if (const char* v = value("--chain-units=")) {
-      options.chainUnits = std::atoi(v);
+      options.chainUnits = parseSizes(v);
     } else if (const char* v = value("--bandwidth-mib=")) {
       options.bandwidthBytes = static_cast<std::size_t>(std::atoll(v)) << 20;
     } else {

@@ -4,11 +4,17 @@ same figures as TSV and as a Markdown table, and a log-log plot drawn by
 gnuplot.
 
 Inputs: the JSON of korvo_bench (and, optionally, of way_search_benchmark,
-the core-level path search), and the TSV rows of korvo_memory_probe. Times
-are taken from every repetition: median, min and max, per element (the
-elements that the operation covers, reported by each case).
+the core-level path search), the TSV rows of korvo_memory_probe, and the TSV
+of an earlier run (--baseline) for the aims that compare with it. Times are
+taken from every repetition: median, min and max, per element (the elements
+that the operation covers, reported by each case).
+
+Besides the table it prints the growth of every Korvo figure per element
+from 10^6 to the largest size measured (when that is larger), and the aims,
+each met or missed with its figure, its limit and figure / limit.
 
   report.py --bench korvo.json [--core way.json] [--memory memory.tsv]
+            [--baseline earlier.tsv [--baseline-name NAME]]
             --tsv latest.tsv --markdown latest.md --plot latest.png
             [--gnuplot-script plot.gp] [--command "make bench"]
 """
@@ -33,12 +39,13 @@ OPERATIONS = [
     ("getnet_all_drain", "GETNET(,,,,): draining through RecvString, per line"),
     ("getway_near", "GETWAY(A,B) near, per link of the graph"),
     ("getway_far", "GETWAY(A,F) far, per link of the graph"),
-    ("getway_chain", "GETWAY(S,T) on a chain of 10^6 units, per link"),
+    ("getway_chain", "GETWAY(S,T) on a chain (links: its units), per link"),
     ("bandwidth", "Memory read, per 16 bytes (one link record)"),
 ]
 
 SYSTEMS = {
     "korvo": "Korvo (module)",
+    "korvo_spread": "Korvo, units spread over 32 bits",
     "korvo_core": "Korvo findWay (core, no command)",
     "sqlite_text": "SQLite, text INSERT",
     "sqlite_prepared": "SQLite, prepared INSERT",
@@ -48,6 +55,7 @@ SYSTEMS = {
     "sqlite_levels": "SQLite, level loop from C",
     "sqlite_cte": "SQLite, recursive CTE",
     "bgl_csr": "BGL CSR (build + BFS)",
+    "bgl_csr_bfs": "BGL CSR (BFS alone, built once)",
     "bgl_adjlist": "BGL adjacency_list (build + BFS)",
     "literal": "literal GETWAY algorithm",
     "scan16": "contiguous 16-byte scan",
@@ -57,6 +65,21 @@ SYSTEMS = {
 # The build-only cases name the same graphs; in their own rows they are
 # the build alone.
 BUILD_NAMES = {"bgl_csr": "BGL CSR build", "bgl_adjlist": "BGL adjacency_list build"}
+
+BGL_SETUP = ("BGL CSR (build + BFS) covers, per question: building the compressed-row graph "
+             "(32-bit vertex and edge ids) from the directed edges already in memory as "
+             "pairs of 32-bit ids, with the vertex count given, then one multi-source "
+             "breadth_first_search (two-bit color map) up to the first goal discovered, and "
+             "the walk back. \"BFS alone\" is the search on a graph built once; "
+             "build/bgl_csr the build alone.")
+
+# Aims are read at this size, or at the largest one below it when the run
+# stops earlier (QUICK=1).
+AIM_SIZE = 1000000
+# The growth is read from this size to the largest one measured.
+GROWTH_FROM = 1000000
+GROWTH_LIMIT = 1.5
+KORVO_SYSTEMS = ("korvo", "korvo_spread", "korvo_core", "korvo_win32")
 
 
 class Result:
@@ -236,9 +259,9 @@ def print_table(rows, memory, out):
         previous = line[0]
         out.write(fmt % line + "\n")
     if memory:
-        out.write("\nmemory at %d links (bytes)\n" % memory[0][1])
+        out.write("\nmemory (bytes)\n")
         for system, links, figure, value in memory:
-            out.write("  %-14s %-36s %8.1f\n" % (system, figure, value))
+            out.write("  %-14s %9d  %-36s %8.1f\n" % (system, links, figure, value))
 
 
 def find(results, op, system, links):
@@ -246,9 +269,59 @@ def find(results, op, system, links):
     return r if r is not None and r.valid() else None
 
 
-def aims(results, memory, sizes):
-    """(aim, figure, met) for each aim, at the largest size measured."""
-    n = max(sizes)
+def read_baseline(path):
+    """(operation, system, links) -> median ns per element of an earlier TSV."""
+    figures = {}
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 5 and fields[3] == "ns_per_element" and fields[4]:
+                try:
+                    figures[(fields[0], fields[1], int(fields[2]))] = float(fields[4])
+                except ValueError:
+                    pass
+    return figures
+
+
+def growth_rows(results, memory, sizes):
+    """(figure, at 10^6, at the largest size, ratio) for every Korvo figure
+    per element measured at both sizes; empty when the run stops at 10^6."""
+    large = max(sizes) if sizes else 0
+    if large <= GROWTH_FROM:
+        return []
+    rows = []
+    order = {op: i for i, (op, _) in enumerate(OPERATIONS)}
+    chains = sorted({r.links for r in results.values() if r.operation == "getway_chain"})
+    for r in sorted(results.values(), key=lambda r: (order.get(r.operation, 99), r.system)):
+        if r.system not in KORVO_SYSTEMS or not r.valid():
+            continue
+        if r.operation == "getway_chain":
+            if r.links != max(chains) or r.links <= GROWTH_FROM:
+                continue
+            base = find(results, r.operation, r.system, GROWTH_FROM)
+        elif r.links == large:
+            base = find(results, r.operation, r.system, GROWTH_FROM)
+        else:
+            continue
+        if base is None:
+            continue
+        small, big = base.per_element(base.median()), r.per_element(r.median())
+        rows.append(("%s / %s, ns per element" % (r.operation, r.system), r.links, small, big,
+                     big / small))
+    by_key = {(system, links, figure): value for system, links, figure, value in memory}
+    for (system, links, figure), value in sorted(by_key.items()):
+        if system in KORVO_SYSTEMS and links > GROWTH_FROM:
+            base = by_key.get((system, GROWTH_FROM, figure))
+            if base:
+                rows.append(("memory / %s, %s" % (system, figure), links, base, value,
+                             value / base))
+    return rows
+
+
+def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
+    """(aim, figure, met, detail) for each aim. Speed aims are read at 10^6
+    links (or the largest size below it), memory aims at every size probed."""
+    n = max([s for s in sizes if s <= AIM_SIZE] or sizes)
     out = []
 
     def ratio(op, peer, korvo="korvo", links=n):
@@ -257,8 +330,80 @@ def aims(results, memory, sizes):
 
     def add(text, value, met, fmt):
         out.append((text, fmt % value if value is not None else "not measured",
-                    None if value is None else met(value)))
+                    None if value is None else met(value), ""))
 
+    def at_most(text, value, limit, fmt, unit=""):
+        """An aim "value <= limit": figure, limit and figure / limit."""
+        if value is None:
+            out.append((text, "not measured", None, ""))
+            return
+        share = value / limit
+        how = "limit %s%s; %.2fx the limit" % (fmt % limit, unit, share)
+        if share > 1 and unit != "x":
+            how += ", %s%s over" % (fmt % (value - limit), unit)
+        out.append((text, (fmt % value) + unit, share <= 1, how))
+
+    # Korvo's own aims first.
+    at_most("GETWAY far at %d: <= 0.5x BGL CSR build + BFS (Korvo / BGL)" % n,
+            ratio("getway_far", "korvo", "bgl_csr"), 0.5, "%.2f", "x")
+    near = find(results, "getway_near", "korvo", n)
+    getnet = find(results, "getnet_unit", "korvo", n)
+    at_most("GETWAY near at %d: <= 2x one GETNET(u,,,,) query (GETWAY / GETNET)" % n,
+            near.median() / getnet.median() if near and getnet else None, 2, "%.2f", "x")
+    for goal in ("near", "far"):
+        at_most("GETWAY %s at %d: units spread over 32 bits <= 1.5x packed (spread / packed)"
+                % (goal, n), ratio("getway_" + goal, "korvo_spread"), 1.5, "%.2f", "x")
+    if baseline is not None:
+        # Times compare only between runs on the same machine in the same
+        # state; the memory read rate of both runs shows whether they are.
+        now_bw = find(results, "bandwidth", "memory_read", 0)
+        before_bw = baseline.get(("bandwidth", "memory_read", 0))
+        if now_bw and before_bw:
+            speed = before_bw / now_bw.per_element(now_bw.median())
+            if abs(speed - 1) > 0.10:
+                out.append(("caution: this run reads memory %.2fx as fast as the baseline's run, "
+                            "so the baseline comparisons below are not like with like" % speed,
+                            "", None, "rerun the baseline on this machine (BASELINE=file)"))
+        for op, what in (("load", "load"), ("getnet_unit", "GETNET one unit"),
+                         ("getnet_all_query", "GETNET(,,,,)")):
+            now = find(results, op, "korvo", n)
+            before = baseline.get((op, "korvo", n))
+            at_most("%s at %d: <= 1.10x the baseline's time (now / %s)" % (what, n, baseline_name),
+                    now.per_element(now.median()) / before if now and before else None,
+                    1.10, "%.2f", "x")
+    if growth:
+        worst = max(growth, key=lambda row: row[4])
+        within = sum(1 for row in growth if row[4] <= GROWTH_LIMIT)
+        out.append(("growth: every Korvo figure per element at %d <= %.1fx its figure at %d"
+                    % (worst[1], GROWTH_LIMIT, GROWTH_FROM),
+                    "worst %.2fx" % worst[4], within == len(growth),
+                    "%d of %d within; worst: %s" % (within, len(growth), worst[0])))
+    else:
+        out.append(("growth: every Korvo figure per element at 10^7 <= 1.5x at 10^6",
+                    "not measured", None, "LARGE=1 make bench measures 10^7"))
+
+    memory_limits = (
+        ("korvo_win32", "link", 30, "in the 32-bit DLL"),
+        ("korvo_win32", "marker", 28, "in the 32-bit DLL"),
+        ("korvo", "link", 40, "on 64-bit Linux"),
+    )
+    for system, element, limit, where in memory_limits:
+        for sys_, links, figure, value in memory:
+            if sys_ == system and figure.endswith("_bytes_per_" + element):
+                at_most("memory at %d %s: <= %d bytes per %s (%s)"
+                        % (links, where, limit, element, figure), value, limit, "%.1f", " B")
+    peaks = [row for row in memory if row[2] == "getway_peak_per_link"]
+    for system, limit, where in (("korvo_win32", 16, "in the 32-bit DLL"),
+                                 ("korvo", 24, "on 64-bit Linux")):
+        rows = [row for row in peaks if row[0] == system]
+        for _, links, figure, value in rows:
+            at_most("GETWAY peak at %d %s: <= %d bytes per link" % (links, where, limit),
+                    value, limit, "%.1f", " B")
+        if not rows:
+            out.append(("GETWAY peak %s: <= %d bytes per link" % (where, limit), "not measured",
+                        None, "the memory probe gives no getway_peak_per_link"))
+
+    # The aims of earlier rounds, still held.
     add("load at %d: >= 10x faster than SQLite text INSERTs" % n,
         ratio("load", "sqlite_text"), lambda v: v >= 10, "%.1fx")
     add("load at %d: faster than SQLite prepared INSERT" % n,
@@ -268,19 +413,21 @@ def aims(results, memory, sizes):
     scan = ratio("getnet_unit", "korvo", "scan16")
     add("GETNET one unit at %d: within 2x of the 16-byte scan (Korvo / scan)" % n,
         scan, lambda v: v <= 2, "%.2fx")
-    add("GETWAY far at %d: no slower than BGL CSR build + BFS" % n,
-        ratio("getway_far", "bgl_csr"), lambda v: v >= 1, "%.2fx")
     for op in ("getway_far", "getway_near"):
         for links, want in ((10000, 100), (100000, 1000)):
             if links in sizes:
                 add("GETWAY %s at %d: >= %dx faster than the literal algorithm"
                     % (op.split("_")[1], links, want),
                     ratio(op, "literal", links=links), lambda v, w=want: v >= w, "%.0fx")
-    for system, links, figure, value in memory:
-        if system == "korvo" and figure.startswith("heap_bytes_per_link"):
-            add("memory at %d: <= 64 bytes per link (%s)" % (links, figure), value,
-                lambda v: v <= 64, "%.1f B")
     return out
+
+
+def met_text(met, markdown=False):
+    if met is None:
+        return "-"
+    if markdown:
+        return "yes" if met else "**NO**"
+    return "met" if met else "MISSED"
 
 
 def write_tsv(rows, memory, path):
@@ -300,11 +447,11 @@ def write_tsv(rows, memory, path):
             f.write("memory\t%s\t%d\t%s\t%.1f\t\t\t\t\t\n" % (system, links, figure, value))
 
 
-def write_markdown(rows, memory, aim_rows, path, command):
+def write_markdown(rows, memory, aim_rows, growth, path, command):
     with open(path, "w") as f:
         f.write("Produced by `%s`; per element = the operation's time divided by the\n"
                 "elements it covers (see the operation); peer/Korvo above 1 means Korvo\n"
-                "is faster.\n\n" % command)
+                "is faster.\n\n%s\n\n" % (command, BGL_SETUP))
         f.write("| operation | links | system | ns/element (median) | min - max | time/op | "
                 "peer/Korvo | detail |\n|---|---:|---|---:|---:|---:|---:|---|\n")
         for r, ratio in rows:
@@ -320,10 +467,16 @@ def write_markdown(rows, memory, aim_rows, path, command):
             f.write("\n| memory | links | figure | bytes |\n|---|---:|---|---:|\n")
             for system, links, figure, value in memory:
                 f.write("| %s | %d | %s | %.1f |\n" % (system, links, figure, value))
-        f.write("\n| aim | measured | met |\n|---|---:|---|\n")
-        for text, figure, met in aim_rows:
-            f.write("| %s | %s | %s |\n" % (text, figure,
-                                             "-" if met is None else ("yes" if met else "NO")))
+        if growth:
+            f.write("\n| growth, per element | links | at %d | at the larger size | ratio | "
+                    "<= %.1fx |\n|---|---:|---:|---:|---:|---|\n" % (GROWTH_FROM, GROWTH_LIMIT))
+            for figure, links, small, big, r in growth:
+                f.write("| %s | %d | %s | %s | %.2fx | %s |\n" % (
+                    figure, links, fmt_figure(small), fmt_figure(big), r,
+                    met_text(r <= GROWTH_LIMIT, True)))
+        f.write("\n| aim | measured | met | limit, by how much |\n|---|---:|---|---|\n")
+        for text, figure, met, how in aim_rows:
+            f.write("| %s | %s | %s | %s |\n" % (text, figure, met_text(met, True), how))
 
 
 PANELS = [
@@ -336,11 +489,13 @@ PANELS = [
     ("getmarker_value", "GETMARKER one value given (per marker scanned)",
      [("getmarker_value", "korvo"), ("getmarker_value", "sqlite_scan")]),
     ("getway_near", "GETWAY near (per link of the graph)",
-     [("getway_near", s) for s in ("korvo", "korvo_core", "bgl_csr", "bgl_adjlist",
-                                   "sqlite_levels", "sqlite_cte", "literal")]),
+     [("getway_near", s) for s in ("korvo", "korvo_spread", "korvo_core", "bgl_csr",
+                                   "bgl_csr_bfs", "bgl_adjlist", "sqlite_levels", "sqlite_cte",
+                                   "literal")]),
     ("getway_far", "GETWAY far (per link of the graph)",
-     [("getway_far", s) for s in ("korvo", "korvo_core", "bgl_csr", "bgl_adjlist",
-                                  "sqlite_levels", "sqlite_cte", "literal")]),
+     [("getway_far", s) for s in ("korvo", "korvo_spread", "korvo_core", "bgl_csr",
+                                  "bgl_csr_bfs", "bgl_adjlist", "sqlite_levels", "sqlite_cte",
+                                  "literal")]),
     ("getnet_all", "GETNET(,,,,) whole answer (per line)",
      [("getnet_all_query", "korvo"), ("getnet_all_drain", "korvo")]),
 ]
@@ -348,6 +503,7 @@ PANELS = [
 STYLE = {
     "korvo": 'lc rgb "#d62728" lw 3 pt 7',
     "korvo_core": 'lc rgb "#ff9896" lw 2 pt 6 dt 2',
+    "korvo_spread": 'lc rgb "#8c564b" lw 2 pt 7 dt 4',
     "sqlite_text": 'lc rgb "#1f77b4" lw 2 pt 5',
     "sqlite_prepared": 'lc rgb "#17becf" lw 2 pt 4',
     "sqlite_scan": 'lc rgb "#1f77b4" lw 2 pt 5',
@@ -355,6 +511,7 @@ STYLE = {
     "sqlite_levels": 'lc rgb "#1f77b4" lw 2 pt 5',
     "sqlite_cte": 'lc rgb "#17becf" lw 2 pt 4',
     "bgl_csr": 'lc rgb "#2ca02c" lw 2 pt 9',
+    "bgl_csr_bfs": 'lc rgb "#2ca02c" lw 1 pt 10 dt 2',
     "bgl_adjlist": 'lc rgb "#98df8a" lw 2 pt 8',
     "literal": 'lc rgb "#9467bd" lw 2 pt 11',
     "scan16": 'lc rgb "#7f7f7f" lw 2 pt 13 dt 3',
@@ -388,7 +545,7 @@ def write_plot(results, script_path, png_path, command):
     g.append("unset xlabel")
     g.append('set ylabel "ns per element"')
     g.append("set grid xtics ytics mytics")
-    g.append("set key below left vertical maxrows 4 Left reverse samplen 2 width -4 font \",9\"")
+    g.append("set key below left vertical maxrows 5 Left reverse samplen 2 width -4 font \",9\"")
     g.append("set bars small")
     g.append("set lmargin 10")
     for _, title, series in PANELS:
@@ -430,6 +587,8 @@ def main():
     parser.add_argument("--bench", required=True)
     parser.add_argument("--core")
     parser.add_argument("--memory")
+    parser.add_argument("--baseline")
+    parser.add_argument("--baseline-name")
     parser.add_argument("--tsv", required=True)
     parser.add_argument("--markdown")
     parser.add_argument("--plot")
@@ -452,14 +611,29 @@ def main():
         " ".join("%.2f" % x for x in context.get("load_avg", []))))
     out.write("peer/Korvo = peer's median time / Korvo's median time (above 1: Korvo faster)\n\n")
     print_table(rows, memory, out)
-    aim_rows = aims(results, memory, sizes) if sizes else []
-    out.write("\naims\n")
-    for text, figure, met in aim_rows:
-        out.write("  %-4s %-72s %s\n" % ("-" if met is None else ("met" if met else "MISS"),
-                                        text, figure))
+    out.write("\n" + BGL_SETUP + "\n")
+    baseline = read_baseline(args.baseline) if args.baseline else None
+    growth = growth_rows(results, memory, sizes)
+    if growth:
+        out.write("\ngrowth of Korvo's figures per element, %d to the larger size\n" % GROWTH_FROM)
+        for figure, links, small, big, r in growth:
+            out.write("  %-6s %-58s %9d %9s -> %-9s %.2fx\n" % (
+                met_text(r <= GROWTH_LIMIT), figure, links, fmt_figure(small), fmt_figure(big), r))
+    aim_rows = aims(results, memory, sizes, baseline,
+                    args.baseline_name or args.baseline or "", growth) if sizes else []
+    out.write("\naims (speed at %d links; the baseline: %s)\n" % (
+        max([x for x in sizes if x <= AIM_SIZE] or sizes or [0]),
+        args.baseline_name or args.baseline or "none given"))
+    for text, figure, met, how in aim_rows:
+        out.write("  %-6s %-80s %-12s %s\n" % (met_text(met), text, figure, how))
+    counted = [row for row in aim_rows if row[1]]  # not the cautions
+    out.write("  %d of %d aims met, %d missed, %d not measured\n" % (
+        sum(1 for row in counted if row[2]), len(counted),
+        sum(1 for row in counted if row[2] is False),
+        sum(1 for row in counted if row[2] is None)))
     write_tsv(rows, memory, args.tsv)
     if args.markdown:
-        write_markdown(rows, memory, aim_rows, args.markdown, args.command)
+        write_markdown(rows, memory, aim_rows, growth, args.markdown, args.command)
     if args.plot:
         write_plot(results, args.gnuplot_script or args.plot + ".gp", args.plot, args.command)
     failed = [r for r, _ in rows if r.error]

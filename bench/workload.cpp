@@ -119,26 +119,13 @@ std::vector<int> waveLevels(const Workload& w) {
   return level;
 }
 
-}  // namespace
-
-void TextList::add(std::string_view text) {
-  starts_.push_back(buffer_.size());
-  buffer_.append(text);
-  buffer_.push_back('\0');
-}
-
-std::string_view linkLabel(int index) { return labels()[static_cast<std::size_t>(index)]; }
-
-Workload makeWorkload(int linkCount, std::uint64_t seed) {
-  if (linkCount < 4 * kMarkedUnitsPerValue) throw std::invalid_argument("workload too small");
-  Workload w;
-  w.linkCount = linkCount;
-  w.unitCount = linkCount / 2;
-  Random random(seed);
+// Each link joins two uniform random units; the ones that lead somewhere
+// are also kept as directed edges.
+void drawLinks(Random& random, Workload& w) {
   const auto units = static_cast<std::uint32_t>(w.unitCount);
-
-  w.links.reserve(static_cast<std::size_t>(linkCount));
-  for (int i = 0; i < linkCount; ++i) {
+  w.links.reserve(static_cast<std::size_t>(w.linkCount));
+  w.edges.reserve(static_cast<std::size_t>(w.linkCount));
+  for (int i = 0; i < w.linkCount; ++i) {
     LinkRecord link{};
     link.first = static_cast<std::int32_t>(1 + random.below(units));
     link.second = static_cast<std::int32_t>(1 + random.below(units));
@@ -152,9 +139,12 @@ Workload makeWorkload(int linkCount, std::uint64_t seed) {
     if (link.endFlags == 2) w.edges.push_back({link.first, link.second});
     if (link.endFlags == 1) w.edges.push_back({link.second, link.first});
   }
+}
 
-  // The A units and then the B units: the head of a partial shuffle, so that
-  // the two sets are disjoint.
+// The A units and then the B units: the head of a partial shuffle, so that
+// the two sets are disjoint. Then the "v" markers on random units.
+void drawMarkers(Random& random, Workload& w) {
+  const auto units = static_cast<std::uint32_t>(w.unitCount);
   std::vector<std::int32_t> pool(units);
   for (std::uint32_t i = 0; i < units; ++i) pool[i] = static_cast<std::int32_t>(i + 1);
   for (std::uint32_t i = 0; i < 2 * kMarkedUnitsPerValue; ++i) {
@@ -169,7 +159,11 @@ Workload makeWorkload(int linkCount, std::uint64_t seed) {
     w.markers.push_back({static_cast<std::int32_t>(1 + random.below(units)),
                          valueText(static_cast<int>(i % kValueCount))});
   }
+}
 
+// The chain lengths of the two path questions, and the "F" marker on the
+// largest unit of the deepest level.
+void placeGoals(Workload& w) {
   const std::vector<int> level = waveLevels(w);
   for (std::int32_t u = 1; u <= w.unitCount; ++u) {
     const int l = level[static_cast<std::size_t>(u)];
@@ -183,13 +177,96 @@ Workload makeWorkload(int linkCount, std::uint64_t seed) {
     if (l != 0 && (w.nearUnits == 0 || l < w.nearUnits)) w.nearUnits = l;
   }
   w.markers.push_back({w.farGoalUnit, "F"});
+}
 
+void drawQueries(Random& random, Workload& w) {
+  const auto units = static_cast<std::uint32_t>(w.unitCount);
   for (int i = 0; i < kQueryCount; ++i) {
     w.queryUnits.push_back(static_cast<std::int32_t>(1 + random.below(units)));
     w.queryValues.push_back(valueText(static_cast<int>(random.below(kValueCount))));
   }
+}
 
+void formatQueries(Workload& w) {
+  for (std::int32_t u : w.queryUnits) {
+    std::string text = "GETNET(";
+    appendNumber(text, u);
+    text += ",,,,)";
+    w.getNetQueries.add(text);
+  }
+  for (const std::string& v : w.queryValues) w.getMarkerQueries.add("GETMARKER(,,,," + v + ")");
+}
+
+}  // namespace
+
+void TextList::add(std::string_view text) {
+  const std::size_t need = text.size() + 1;
+  if (blocks_.empty() || blockSize_ - blockUsed_ < need) {
+    blockSize_ = std::max(kBlockBytes, need);
+    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::copy(text.begin(), text.end(), at);
+  at[text.size()] = '\0';
+  blockUsed_ += need;
+  bytes_ += need;
+  texts_.push_back(at);
+}
+
+std::string_view linkLabel(int index) { return labels()[static_cast<std::size_t>(index)]; }
+
+// The generator is drawn from in this order: links, marked units, query
+// units and values. Changing the order changes every graph.
+Workload makeWorkload(int linkCount, std::uint64_t seed) {
+  if (linkCount < 4 * kMarkedUnitsPerValue) throw std::invalid_argument("workload too small");
+  Workload w;
+  w.linkCount = linkCount;
+  w.unitCount = linkCount / 2;
+  Random random(seed);
+  drawLinks(random, w);
+  drawMarkers(random, w);
+  placeGoals(w);
+  drawQueries(random, w);
   w.korvoLoad = korvoLoadCommands(w, 0);
+  formatQueries(w);
+  return w;
+}
+
+std::int32_t spreadUnit(std::int32_t unit) {
+  // Odd multipliers and xor-shifts are each invertible modulo 2^32.
+  auto x = static_cast<std::uint32_t>(unit);
+  x *= 0x9E3779B1u;
+  x ^= x >> 16;
+  x *= 0x85EBCA6Bu;
+  x ^= x >> 13;
+  return static_cast<std::int32_t>(x);
+}
+
+Workload spreadUnits(const Workload& packed) {
+  Workload w;
+  w.linkCount = packed.linkCount;
+  w.unitCount = packed.unitCount;
+  w.links = packed.links;
+  for (LinkRecord& link : w.links) {
+    link.first = spreadUnit(link.first);
+    link.second = spreadUnit(link.second);
+  }
+  w.markers = packed.markers;
+  for (MarkerRecord& marker : w.markers) marker.unit = spreadUnit(marker.unit);
+  w.edges = packed.edges;
+  for (DirectedEdge& e : w.edges) e = {spreadUnit(e.from), spreadUnit(e.to)};
+  for (std::int32_t u : packed.startUnits) w.startUnits.push_back(spreadUnit(u));
+  for (std::int32_t u : packed.nearGoalUnits) w.nearGoalUnits.push_back(spreadUnit(u));
+  w.farGoalUnit = spreadUnit(packed.farGoalUnit);
+  w.nearUnits = packed.nearUnits;
+  w.farUnits = packed.farUnits;
+  w.korvoLoad = korvoLoadCommands(w, 0);
+  return w;
+}
+
+TextList sqlInsertTexts(const Workload& w) {
+  TextList inserts;
   for (const LinkRecord& link : w.links) {
     std::string sql = "INSERT INTO link VALUES(";
     appendNumber(sql, link.first);
@@ -200,22 +277,15 @@ Workload makeWorkload(int linkCount, std::uint64_t seed) {
     sql += "',";
     appendNumber(sql, link.second);
     sql += ')';
-    w.sqlLoad.add(sql);
+    inserts.add(sql);
   }
   for (const MarkerRecord& marker : w.markers) {
     std::string sql = "INSERT INTO marker VALUES(";
     appendNumber(sql, marker.unit);
     sql += ",0,'m','" + marker.value + "')";
-    w.sqlLoad.add(sql);
+    inserts.add(sql);
   }
-  for (std::int32_t u : w.queryUnits) {
-    std::string text = "GETNET(";
-    appendNumber(text, u);
-    text += ",,,,)";
-    w.getNetQueries.add(text);
-  }
-  for (const std::string& v : w.queryValues) w.getMarkerQueries.add("GETMARKER(,,,," + v + ")");
-  return w;
+  return inserts;
 }
 
 TextList korvoLoadCommands(const Workload& w, std::size_t labelSize) {

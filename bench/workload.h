@@ -10,8 +10,13 @@
 // seeded generator of our own, so every platform builds the same graph.
 //
 // The workload holds the raw arrays that the peers load and the command
-// texts that Korvo and SQLite load, formatted in advance so that a load
-// times parsing and storing only.
+// texts that Korvo loads, formatted in advance so that a load times parsing
+// and storing only (SQLite's INSERT texts are made apart, by sqlInsertTexts,
+// since only one case needs them).
+//
+// spreadUnits gives the same graph with its unit numbers spread over the
+// whole 32-bit range by a fixed bijection, for the path search on units
+// that are not packed.
 //
 // Example:
 //   const Workload w = makeWorkload(100000);
@@ -22,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -54,22 +60,29 @@ struct DirectedEdge {
   std::int32_t to;
 };
 
-// Zero-ended texts in one buffer, so that a timed loop touches no allocator.
+// Zero-ended texts in blocks of a fixed size, so that a timed loop touches
+// no allocator and 10^7 commands fit a 32-bit process (no block grows with
+// the list; a text never spans two blocks).
 class TextList {
  public:
   void add(std::string_view text);
-  std::size_t size() const { return starts_.size(); }
-  const char* operator[](std::size_t i) const { return buffer_.data() + starts_[i]; }
-  std::size_t bytes() const { return buffer_.size(); }
+  std::size_t size() const { return texts_.size(); }
+  const char* operator[](std::size_t i) const { return texts_[i]; }
+  std::size_t bytes() const { return bytes_; }
 
  private:
-  std::string buffer_;
-  std::vector<std::size_t> starts_;
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = 0;  // bytes taken in blocks_.back()
+  std::size_t blockSize_ = 0;  // size of blocks_.back()
+  std::vector<const char*> texts_;
+  std::size_t bytes_ = 0;
 };
 
 struct Workload {
   int linkCount = 0;
-  int unitCount = 0;
+  int unitCount = 0;  // the units are 1..unitCount, or their spreadUnit images
   std::vector<LinkRecord> links;      // in link order
   std::vector<MarkerRecord> markers;  // in marker order
   std::vector<DirectedEdge> edges;    // the links that lead somewhere, in link order
@@ -85,7 +98,6 @@ struct Workload {
   std::vector<std::string> queryValues;
 
   TextList korvoLoad;        // NET commands in link order, then MARKER commands
-  TextList sqlLoad;          // INSERT statements for the same elements, same order
   TextList getNetQueries;    // GETNET(u,,,,) for each query unit
   TextList getMarkerQueries; // GETMARKER(,,,,v) for each query value
 
@@ -95,6 +107,20 @@ struct Workload {
 // The workload of `linkCount` links (at least 4000, so that the A and B
 // units fit among the N/2 units).
 Workload makeWorkload(int linkCount, std::uint64_t seed = kDefaultSeed);
+
+// `packed` (a workload of makeWorkload) with every unit u renamed
+// spreadUnit(u): the same links, markers, goals and chain lengths. Only
+// korvoLoad is formatted; the one-unit queries are left empty, since a
+// negative unit would open their unit slot.
+Workload spreadUnits(const Workload& packed);
+
+// A fixed bijection of the 32-bit values that scatters 1, 2, 3, ... over the
+// whole signed range (negative numbers included).
+std::int32_t spreadUnit(std::int32_t unit);
+
+// SQLite INSERT statements for the elements of `workload`, in the order of
+// korvoLoad.
+TextList sqlInsertTexts(const Workload& workload);
 
 // The Korvo load commands of `workload` with every label padded with "_" to
 // at least `labelSize` bytes (0: the labels as they are), for the memory
