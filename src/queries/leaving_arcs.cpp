@@ -1,49 +1,53 @@
 #include "queries/leaving_arcs.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
+#include <limits>
+#include <new>
 
 namespace korvo {
 namespace {
 
-struct TailedArc {
-  std::uint32_t tail;
-  LeavingArc arc;
+// Ids by offset: a subtraction.
+struct OffsetIds {
+  std::uint32_t base;
+  std::uint32_t operator()(std::int32_t unit) const {
+    return static_cast<std::uint32_t>(unit) - base;
+  }
 };
 
-constexpr int kRunBits = 8;
-constexpr std::size_t kRuns = std::size_t{1} << kRunBits;
+// Ids by table look-up.
+struct HashedIds {
+  const UnitIndex& index;
+  std::uint32_t operator()(std::int32_t unit) const { return index.idOf(unit); }
+};
 
-// Where each run starts; [kRuns] is the number of arcs.
-using RunStarts = std::array<std::uint32_t, kRuns + 1>;
+template <typename Ids>
+void group(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size_t arcCount,
+           std::size_t chunkBytes, LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  offsets.reset(std::size_t{unitCount} + 1, chunkBytes);
+  offsets.zero();
+  leaving->arcs.reset(arcCount, chunkBytes);
 
-// Counting sort of `arcs`, which `runs` split by the high bits of their
-// tails, into `leaving`, one run at a time so that the run, its counters and
-// its slots stay in cache. Filling each run from its last arc backwards into
-// the group ends keeps link order.
-void placeRuns(const TailedArc* arcs, const RunStarts& runs, int shift, std::uint32_t unitCount,
-               LeavingArcs* leaving) {
-  const std::size_t arcCount = runs[kRuns];
-  leaving->offsets.assign(std::size_t{unitCount} + 1, 0);
-  leaving->arcs = std::make_unique_for_overwrite<LeavingArc[]>(arcCount);
-  std::uint32_t* const offsets = leaving->offsets.data();
-  LeavingArc* const placed = leaving->arcs.get();
-  for (std::size_t run = 0; run < kRuns; ++run) {
-    const std::size_t first = runs[run];
-    const std::size_t last = runs[run + 1];
-    for (std::size_t i = first; i < last; ++i) ++offsets[arcs[i].tail];
-    const std::size_t lowUnit = run << shift;
-    const std::size_t highUnit = std::min(std::size_t{unitCount}, (run + 1) << shift);
-    auto sum = static_cast<std::uint32_t>(first);
-    for (std::size_t unit = lowUnit; unit < highUnit; ++unit) {
-      sum += offsets[unit];
-      offsets[unit] = sum;
+  // Count the arcs leaving each unit, then turn the counts into the ends of
+  // the groups.
+  std::int32_t tail = 0;
+  std::int32_t head = 0;
+  for (const LinkKey& key : keys) {
+    if (arcOf(key, &tail, &head)) ++offsets[ids(tail)];
+  }
+  std::uint32_t sum = 0;
+  for (std::size_t c = 0; c < offsets.chunkCount(); ++c) {
+    std::uint32_t* const chunk = offsets.chunk(c);
+    for (std::size_t i = 0, n = offsets.chunkLength(c); i < n; ++i) {
+      sum += chunk[i];
+      chunk[i] = sum;
     }
-    for (std::size_t i = last; i != first; --i) {
-      const TailedArc& arc = arcs[i - 1];
-      placed[--offsets[arc.tail]] = arc.arc;
+  }
+  // Place from the last link backwards: each group fills from its end, and
+  // its offset ends at its start.
+  for (std::size_t i = keys.size(); i-- != 0;) {
+    if (arcOf(keys[i], &tail, &head)) {
+      leaving->arcs[--offsets[ids(tail)]] = {ids(head), static_cast<std::uint32_t>(i)};
     }
   }
   offsets[unitCount] = static_cast<std::uint32_t>(arcCount);
@@ -51,24 +55,14 @@ void placeRuns(const TailedArc* arcs, const RunStarts& runs, int shift, std::uin
 
 }  // namespace
 
-void groupLeavingArcs(std::span<const std::uint32_t> ends, std::uint32_t bias,
-                      std::uint32_t unitCount, LeavingArcs* leaving) {
-  const std::size_t arcCount = ends.size() / 2;
-  const int width = static_cast<int>(std::bit_width(unitCount));
-  const int shift = width > kRunBits ? width - kRunBits : 0;
-
-  RunStarts runs{};
-  for (std::size_t i = 0; i < ends.size(); i += 2) ++runs[((ends[i] - bias) >> shift) + 1];
-  for (std::size_t run = 1; run <= kRuns; ++run) runs[run] += runs[run - 1];
-
-  RunStarts cursors = runs;
-  auto split = std::make_unique_for_overwrite<TailedArc[]>(arcCount);
-  for (std::size_t k = 0; k < arcCount; ++k) {
-    const std::uint32_t tail = ends[2 * k] - bias;
-    const std::uint32_t head = ends[2 * k + 1] - bias;
-    split[cursors[tail >> shift]++] = {tail, {head, static_cast<std::uint32_t>(k)}};
+void groupLeavingArcs(const LinkKeys& keys, const UnitIndex& index, std::size_t arcCount,
+                      std::size_t chunkBytes, LeavingArcs* leaving) {
+  if (keys.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (index.isOffsetTable()) {
+    group(keys, OffsetIds{index.bias()}, index.size(), arcCount, chunkBytes, leaving);
+  } else {
+    group(keys, HashedIds{index}, index.size(), arcCount, chunkBytes, leaving);
   }
-  placeRuns(split.get(), runs, shift, unitCount, leaving);
 }
 
 }  // namespace korvo
