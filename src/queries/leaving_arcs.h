@@ -29,11 +29,15 @@ using LinkKeys = std::remove_cvref_t<decltype(std::declval<const Graph&>().linkK
 // Whether the link keyed `key` leads from one unit to another, and if so,
 // from `*tail` to `*head`. A link with no arrow or with two never leads
 // anywhere, and one from a unit to itself never changes a level or a choice.
+// Free of branches on the arrows, which are random.
 inline bool arcOf(const LinkKey& key, std::int32_t* tail, std::int32_t* head) {
   const bool backwards = key.endFlags == kFirstArrow;
-  *tail = backwards ? key.secondUnitNumber : key.unitNumber;
-  *head = backwards ? key.unitNumber : key.secondUnitNumber;
-  return (backwards || key.endFlags == kSecondArrow) && key.unitNumber != key.secondUnitNumber;
+  const auto first = static_cast<std::uint32_t>(key.unitNumber);
+  const auto second = static_cast<std::uint32_t>(key.secondUnitNumber);
+  const std::uint32_t swap = (first ^ second) & (0u - static_cast<std::uint32_t>(backwards));
+  *tail = static_cast<std::int32_t>(first ^ swap);
+  *head = static_cast<std::int32_t>(second ^ swap);
+  return (backwards || key.endFlags == kSecondArrow) && first != second;
 }
 
 struct LeavingArc {

@@ -15,6 +15,8 @@
 #include "queries/way_search.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <limits>
 #include <new>
 
@@ -90,6 +92,23 @@ void forMarkerUnits(const Graph& graph, std::string_view value, Visit visit) {
   }
 }
 
+// A quick "surely not" for the start units, so that the pass over every link
+// tests most tails with one bit: 2^16 bits, one per hash of a unit number.
+class StartFilter {
+ public:
+  void add(std::int32_t unit) { bits_[slot(unit) >> 6] |= std::uint64_t{1} << (slot(unit) & 63); }
+  bool mayHold(std::int32_t unit) const {
+    return ((bits_[slot(unit) >> 6] >> (slot(unit) & 63)) & 1) != 0;
+  }
+
+ private:
+  static std::uint32_t slot(std::int32_t unit) {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> 16;
+  }
+
+  std::array<std::uint64_t, 1024> bits_{};
+};
+
 // What the first pass over the links learns.
 struct FirstLevels {
   std::uint32_t foundUnitLink = kNone;  // the link that reaches the found unit on level 2
@@ -103,8 +122,8 @@ struct FirstLevels {
 // leaving start units that are not start units themselves. The found unit
 // is the smallest goal among them, reached (for the walk back) by the last
 // such arc into it.
-FirstLevels firstLevels(const LinkKeys& keys, const UnitIndex& starts, const UnitIndex& goals,
-                        std::size_t chunkBytes) {
+FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const UnitIndex& starts,
+                        const UnitIndex& goals, std::size_t chunkBytes) {
   FirstLevels levels;
   // For each goal unit, the last link in link order from level 1 into it.
   ChunkedArray<std::uint32_t> lastFromStart(goals.size(), chunkBytes);
@@ -118,7 +137,7 @@ FirstLevels firstLevels(const LinkKeys& keys, const UnitIndex& starts, const Uni
     ++arcCount;
     bounds.add(tail);
     bounds.add(head);
-    if (!starts.find(tail) || starts.find(head)) continue;
+    if (!filter.mayHold(tail) || !starts.find(tail) || starts.find(head)) continue;
     levels.secondLevel = true;
     if (auto goal = goals.find(head)) lastFromStart[*goal] = static_cast<std::uint32_t>(i);
   }
@@ -301,7 +320,10 @@ WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
 
   // Level 2.
   const LinkKeys& keys = graph.linkKeys();
-  const FirstLevels levels = firstLevels(keys, starts, goals, chunkBytes);
+  auto filter = std::make_unique<StartFilter>();
+  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { filter->add(unit); });
+  const FirstLevels levels = firstLevels(keys, *filter, starts, goals, chunkBytes);
+  filter.reset();
   if (levels.foundUnitLink != kNone) {
     result.chain = {tailOf(keys[levels.foundUnitLink]), levels.foundUnit};
     result.outcome = WayOutcome::kFound;
