@@ -1,11 +1,12 @@
 // UnitIndex in both of its forms: every number given has an id below
-// size(), duplicates share one, distinct numbers get distinct ids, and
-// find() knows exactly which numbers have one; a hashed index also across
-// its growth and with chunks of a few slots.
+// size(), duplicates share one, distinct numbers get distinct ids in order
+// of insertion, and find() knows exactly which numbers have one; a hashed
+// index also across its growth and with chunks of a few slots.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -22,8 +23,12 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 UnitIndex hashedOf(const std::vector<std::int32_t>& units, std::size_t expected,
                    std::size_t chunkBytes) {
   UnitIndex index = UnitIndex::hashed(expected, chunkBytes);
-  for (std::int32_t unit : units) index.insert(unit);
-  index.finish();
+  for (std::int32_t unit : units) {
+    const std::uint32_t before = index.size();
+    const std::optional<std::uint32_t> had = index.find(unit);
+    const std::uint32_t id = index.insert(unit);
+    EXPECT_EQ(id, had ? *had : before) << unit;
+  }
   return index;
 }
 

@@ -4,9 +4,9 @@
 //
 // An arc is a link that leads from one unit to another (see arcOf); its tail
 // and head are dense ids of a UnitIndex. The groups are built by counting
-// (one pass over the links) and placing (one pass backwards, so that each
-// group keeps link order), in chunked arrays: 8 bytes an arc and 4 a unit,
-// with no block larger than a chunk.
+// (one pass over the links, which also fills a hashed index) and placing
+// (one pass backwards, so that each group keeps link order), in chunked
+// arrays: 8 bytes an arc and 4 a unit, with no block larger than a chunk.
 //
 // Example:
 //   LeavingArcs leaving;
@@ -55,10 +55,11 @@ struct LeavingArcs {
   std::uint32_t end(std::uint32_t unit) const { return offsets[unit + 1]; }
 };
 
-// Groups the `arcCount` arcs of `keys` by tail into `leaving`. Every unit of
-// an arc must have an id in `index`; there are fewer than 2^32 links. Throws
-// std::bad_alloc.
-void groupLeavingArcs(const LinkKeys& keys, const UnitIndex& index, std::size_t arcCount,
+// Groups the `arcCount` arcs of `keys` by tail into `leaving`. `index` is an
+// offset table that covers every unit of an arc, or a hashed index, into
+// which the arcs' units are inserted here (in one pass with the counting).
+// There are fewer than 2^32 links. Throws std::bad_alloc.
+void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
                       std::size_t chunkBytes, LeavingArcs* leaving);
 
 }  // namespace korvo

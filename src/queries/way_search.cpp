@@ -80,7 +80,6 @@ bool markerUnits(const Graph& graph, std::string_view value, std::size_t chunkBy
   for (const Marker& marker : graph.markers()) {
     if (marker.value() == value) units->insert(marker.unitNumber());
   }
-  units->finish();
   return true;
 }
 
@@ -263,8 +262,9 @@ class Wave {
   std::int32_t foundUnit_ = 0;
 };
 
-// The index for the wave: an offset table while the units are packed, a
-// hashed index (one more pass over the links) otherwise.
+// The index for the wave: an offset table while the units are packed;
+// otherwise a hashed index, here of the start units only (the arcs' units go
+// in while the arcs are grouped).
 UnitIndex waveIndex(const Graph& graph, std::string_view startValue, const FirstLevels& levels,
                     std::size_t startCount, std::size_t chunkBytes) {
   UnitBounds bounds = levels.bounds;
@@ -273,17 +273,11 @@ UnitIndex waveIndex(const Graph& graph, std::string_view startValue, const First
       UnitIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
   if (bounds.range() <= packedLimit) return UnitIndex::offsetTable(bounds.low, bounds.high);
 
+  // About one unit for every two arcs, as in a graph with an average degree
+  // of 4; the table grows if there are more.
   UnitIndex index = UnitIndex::hashed(
-      std::min<std::uint64_t>(bounds.range(), levels.arcCount + startCount), chunkBytes);
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  for (const LinkKey& key : graph.linkKeys()) {
-    if (!arcOf(key, &tail, &head)) continue;
-    index.insert(tail);
-    index.insert(head);
-  }
+      std::min<std::uint64_t>(bounds.range(), levels.arcCount / 2 + startCount), chunkBytes);
   forMarkerUnits(graph, startValue, [&](std::int32_t unit) { index.insert(unit); });
-  index.finish();
   return index;
 }
 
@@ -335,13 +329,13 @@ WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
   }
 
   // The wave, from level 1 again, over all arcs.
-  const UnitIndex index = waveIndex(graph, startValue, levels, starts.size(), chunkBytes);
+  UnitIndex index = waveIndex(graph, startValue, levels, starts.size(), chunkBytes);
+  LeavingArcs leaving;
+  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, &leaving);
   ChunkedBits goalIds(index.size(), chunkBytes);
   forMarkerUnits(graph, goalValue, [&](std::int32_t unit) {
     if (auto id = index.find(unit)) goalIds.insert(*id);
   });
-  LeavingArcs leaving;
-  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, &leaving);
   Wave wave(keys, index.size(), goalIds, chunkBytes);
   forMarkerUnits(graph, startValue,
                  [&](std::int32_t unit) { wave.addStart(index.idOf(unit), unit); });

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace korvo {
@@ -44,14 +45,33 @@ class ChunkedArray {
   void reset(std::size_t size, std::size_t chunkBytes) {
     chunks_.clear();
     size_ = 0;
+    lastLength_ = 0;
     const std::size_t perChunk = std::bit_floor(std::max<std::size_t>(1, chunkBytes / sizeof(T)));
     shift_ = static_cast<unsigned>(std::countr_zero(perChunk));
     mask_ = perChunk - 1;
-    const std::size_t chunkCount = (size + perChunk - 1) / perChunk;
-    chunks_.reserve(chunkCount);
-    for (std::size_t c = 0; c < chunkCount; ++c) {
-      const std::size_t length = std::min(perChunk, size - c * perChunk);
+    grow(size);
+  }
+
+  // Makes room for `size` elements (no fewer than now), keeping those held;
+  // the new ones are uninitialised. Every chunk but the last is full, and
+  // the last holds no more than it must.
+  void grow(std::size_t size) {
+    if (size <= size_) return;
+    const std::size_t perChunk = mask_ + 1;
+    if (!chunks_.empty() && lastLength_ < perChunk) {
+      // Doubling, so that growing one element at a time copies little.
+      const std::size_t needed = size - ((chunks_.size() - 1) << shift_);
+      const std::size_t length = std::min(perChunk, std::max(needed, 2 * lastLength_));
+      auto longer = std::make_unique_for_overwrite<T[]>(length);
+      std::memcpy(static_cast<void*>(longer.get()), chunks_.back().get(), lastLength_ * sizeof(T));
+      chunks_.back() = std::move(longer);
+      lastLength_ = length;
+    }
+    while ((chunks_.size() << shift_) < size) {
+      const std::size_t needed = size - (chunks_.size() << shift_);
+      const std::size_t length = std::min(perChunk, needed);
       chunks_.push_back(std::make_unique_for_overwrite<T[]>(length));
+      lastLength_ = length;
     }
     size_ = size;
   }
@@ -60,6 +80,7 @@ class ChunkedArray {
   void release() {
     chunks_ = {};
     size_ = 0;
+    lastLength_ = 0;
   }
 
   // Sets every element's bytes to zero.
@@ -86,6 +107,7 @@ class ChunkedArray {
  private:
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::size_t size_ = 0;
+  std::size_t lastLength_ = 0;  // elements allocated in the last chunk
   unsigned shift_ = 0;
   std::size_t mask_ = 0;
 };
