@@ -1,18 +1,102 @@
 #include "queries/leaving_arcs.h"
 
+#include <array>
 #include <limits>
 #include <new>
 
 namespace korvo {
 namespace {
 
-// How many links ahead the hash slots of their units are asked for.
-constexpr std::size_t kAhead = 32;
+// Counting and placing touch the offsets and the arcs at random: with
+// millions of units every touch would wait for memory. So both passes run as
+// a short pipeline: the ids of a link's units are found kAhead links before
+// the link is counted or placed (when hashed, their slots were asked for
+// kAhead links before that), and the memory that the link will touch is
+// asked for then.
+constexpr std::size_t kAhead = 16;
 
-void prefetchUnits(const LinkKeys& keys, std::size_t i, const UnitIndex& index) {
-  if (i >= keys.size()) return;
-  index.prefetch(keys[i].unitNumber);
-  index.prefetch(keys[i].secondUnitNumber);
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address, 1);
+#else
+  (void)address;
+#endif
+}
+
+constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
+
+// The ids of one link's arc, kNoArc when it is none.
+struct ArcIds {
+  std::uint32_t tail = kNoArc;
+  std::uint32_t head = kNoArc;
+};
+
+// Ids by subtraction.
+struct OffsetIds {
+  const UnitIndex& index;
+  void prefetch(const LinkKey&) const {}
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {index.idOf(tail), index.idOf(head)};
+  }
+};
+
+// Ids by look-up in a hashed index that holds every unit already.
+struct LookedUpIds {
+  const UnitIndex& index;
+  void prefetch(const LinkKey& key) const {
+    index.prefetch(key.unitNumber);
+    index.prefetch(key.secondUnitNumber);
+  }
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {index.idOf(tail), index.idOf(head)};
+  }
+};
+
+// Ids by insertion into a hashed index, which the offsets grow with (a new
+// unit has no arcs counted yet).
+struct InsertedIds {
+  UnitIndex& index;
+  ChunkedArray<std::uint32_t>& offsets;
+  void prefetch(const LinkKey& key) const {
+    index.prefetch(key.unitNumber);
+    index.prefetch(key.secondUnitNumber);
+  }
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    const ArcIds ids{index.insert(tail), index.insert(head)};
+    for (std::size_t id = offsets.size(); id < index.size(); ++id) {
+      offsets.grow(id + 1);
+      offsets[id] = 0;
+    }
+    return ids;
+  }
+};
+
+// Counts in offsets[t] the arcs leaving each unit t, in link order.
+template <typename Ids>
+void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offsets) {
+  const std::size_t n = keys.size();
+  std::array<ArcIds, kAhead> ahead;
+  for (std::size_t i = 0; i < n + kAhead; ++i) {
+    if (i + 2 * kAhead < n) ids.prefetch(keys[i + 2 * kAhead]);
+    if (i >= kAhead) {
+      const ArcIds arc = ahead[i % kAhead];
+      if (arc.tail != kNoArc) ++(*offsets)[arc.tail];
+    }
+    if (i < n) {
+      const ArcIds arc = ids(keys[i]);
+      if (arc.tail != kNoArc) prefetch(&(*offsets)[arc.tail]);
+      ahead[i % kAhead] = arc;
+    }
+  }
 }
 
 // Turns the counts of offsets[0 .. n) into the ends of the groups.
@@ -28,37 +112,43 @@ void sumCounts(ChunkedArray<std::uint32_t>* offsets) {
 }
 
 // Places the arcs from the last link backwards: each group fills from its
-// end, and its offset ends at its start. `ids` maps a unit to its id.
+// end, and its offset ends at its start.
 template <typename Ids>
-void placeArcs(const LinkKeys& keys, Ids ids, const UnitIndex& index, std::size_t arcCount,
+void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size_t arcCount,
                LeavingArcs* leaving) {
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  for (std::size_t i = keys.size(); i-- != 0;) {
-    if (i >= kAhead) prefetchUnits(keys, i - kAhead, index);
-    if (arcOf(keys[i], &tail, &head)) {
-      leaving->arcs[--leaving->offsets[ids(tail)]] = {ids(head), static_cast<std::uint32_t>(i)};
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  ChunkedArray<LeavingArc>& arcs = leaving->arcs;
+  const std::size_t n = keys.size();
+  std::array<ArcIds, kAhead> ahead;
+  for (std::size_t step = 0; step < n + kAhead; ++step) {
+    // Link i is placed now; link i - kAhead (placed kAhead steps later) has
+    // its ids found.
+    if (step + 2 * kAhead < n) ids.prefetch(keys[n - 1 - step - 2 * kAhead]);
+    if (step >= kAhead) {
+      const std::size_t i = n - 1 - (step - kAhead);
+      const ArcIds arc = ahead[i % kAhead];
+      if (arc.tail != kNoArc) arcs[--offsets[arc.tail]] = {arc.head, static_cast<std::uint32_t>(i)};
+    }
+    if (step < n) {
+      const std::size_t i = n - 1 - step;
+      const ArcIds arc = ids(keys[i]);
+      if (arc.tail != kNoArc) prefetch(&offsets[arc.tail]);
+      ahead[i % kAhead] = arc;
     }
   }
-  leaving->offsets[index.size()] = static_cast<std::uint32_t>(arcCount);
+  offsets[unitCount] = static_cast<std::uint32_t>(arcCount);
 }
 
-// Offset table: ids by subtraction, counted in a pass of their own.
+// Offset table: the offsets are known in size from the start.
 void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arcCount,
                    std::size_t chunkBytes, LeavingArcs* leaving) {
-  const std::uint32_t bias = index.bias();
-  auto ids = [bias](std::int32_t unit) { return static_cast<std::uint32_t>(unit) - bias; };
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   offsets.reset(std::size_t{index.size()} + 1, chunkBytes);
   offsets.zero();
   leaving->arcs.reset(arcCount, chunkBytes);
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  for (const LinkKey& key : keys) {
-    if (arcOf(key, &tail, &head)) ++offsets[ids(tail)];
-  }
+  countArcs(keys, OffsetIds{index}, &offsets);
   sumCounts(&offsets);
-  placeArcs(keys, ids, index, arcCount, leaving);
+  placeArcs(keys, OffsetIds{index}, index.size(), arcCount, leaving);
 }
 
 // Hashed: the units are inserted, and the arcs counted, in one pass.
@@ -67,25 +157,12 @@ void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   offsets.reset(index.size(), chunkBytes);
   offsets.zero();
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  for (std::size_t i = 0, n = keys.size(); i < n; ++i) {
-    prefetchUnits(keys, i + kAhead, index);
-    if (!arcOf(keys[i], &tail, &head)) continue;
-    const std::uint32_t tailId = index.insert(tail);
-    index.insert(head);
-    for (std::size_t id = offsets.size(); id < index.size(); ++id) {
-      offsets.grow(id + 1);
-      offsets[id] = 0;
-    }
-    ++offsets[tailId];
-  }
+  countArcs(keys, InsertedIds{index, offsets}, &offsets);
   offsets.grow(std::size_t{index.size()} + 1);
   offsets[index.size()] = 0;
   leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
-  placeArcs(
-      keys, [&index](std::int32_t unit) { return index.idOf(unit); }, index, arcCount, leaving);
+  placeArcs(keys, LookedUpIds{index}, index.size(), arcCount, leaving);
 }
 
 }  // namespace

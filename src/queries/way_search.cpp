@@ -83,7 +83,8 @@ bool markerUnits(const Graph& graph, std::string_view value, std::size_t chunkBy
   return true;
 }
 
-// Calls `visit(unit)` for each unit of `units`' markers valued `value`.
+// Calls `visit(unit)` for the unit of each marker valued `value`, in marker
+// order.
 template <typename Visit>
 void forMarkerUnits(const Graph& graph, std::string_view value, Visit visit) {
   for (const Marker& marker : graph.markers()) {
