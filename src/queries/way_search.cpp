@@ -329,8 +329,12 @@ WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
     return result;
   }
 
-  // The wave, from level 1 again, over all arcs.
-  UnitIndex index = waveIndex(graph, startValue, levels, starts.size(), chunkBytes);
+  // The wave, from level 1 again, over all arcs. The marker units' indexes
+  // are no longer needed: many markers may share a value.
+  const std::size_t startCount = starts.size();
+  starts = UnitIndex();
+  goals = UnitIndex();
+  UnitIndex index = waveIndex(graph, startValue, levels, startCount, chunkBytes);
   LeavingArcs leaving;
   groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, &leaving);
   ChunkedBits goalIds(index.size(), chunkBytes);
