@@ -8,8 +8,10 @@
 namespace korvo {
 
 unsigned UnitIndex::slotBitsFor(std::size_t units) {
-  const std::uint64_t slots = std::bit_ceil(std::max<std::uint64_t>(64, 2 * std::uint64_t{units}));
-  // Ids stay below 2^32 - 1: no more than 2^32 slots, half of them used.
+  // Room for `units` with the slots at most two thirds used.
+  const std::uint64_t slots =
+      std::bit_ceil(std::max<std::uint64_t>(64, std::uint64_t{units} + units / 2 + 1));
+  // Ids stay below 2^32 - 1: no more than 2^32 slots, two thirds of them used.
   if (slots > (std::uint64_t{1} << 32)) throw std::bad_alloc();
   return static_cast<unsigned>(std::countr_zero(slots));
 }

@@ -52,7 +52,7 @@ class UnitIndex {
       if (held.id == kEmpty) break;
       if (held.unit == unit) return held.id;
     }
-    if (2 * (std::size_t{size_} + 1) > slots_.size()) {
+    if (3 * (std::size_t{size_} + 1) > 2 * slots_.size()) {
       rehash(slotBitsFor(2 * (std::size_t{size_} + 1)));
       return insert(unit);
     }
@@ -114,7 +114,7 @@ class UnitIndex {
   std::int32_t base_ = 0;
   // Both: the number of ids.
   std::uint32_t size_ = 0;
-  // Hashed: 2^slotBits_ slots, at most half of them used.
+  // Hashed: 2^slotBits_ slots, at most two thirds of them used.
   unsigned slotBits_ = 0;
   std::size_t chunkBytes_ = kDefaultChunkBytes;
   ChunkedArray<Slot> slots_;

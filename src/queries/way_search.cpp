@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "queries/leaving_arcs.h"
