@@ -18,10 +18,24 @@
 // and the heap in use is glibc's mallinfo2 (arena and mmapped chunks); on
 // Windows they are the commit charge (private bytes) and the sum of the busy
 // blocks of every process heap.
+//
+// getway_peak_per_link is the high-water mark of the heap during one GETWAY
+// far command (GETWAY(A,F) on the workload's graph, markers included) minus
+// the heap in use right before it, per link. Neither reading above can see a
+// peak, so every allocation of the module is counted as it happens: on Linux
+// the probe defines malloc, free, calloc, realloc and the aligned forms
+// itself (the module's calls, operator new's included, bind to the
+// executable's definitions first) and passes them on to glibc's; on Windows
+// it rewrites the module's import table entries for msvcrt's malloc, free,
+// calloc and realloc to counting wrappers. Each counts the usable size of
+// the blocks (malloc_usable_size, _msize), so allocator rounding is in.
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/module_loader.h"
 #include "workload.h"
@@ -37,6 +51,79 @@
 #if KORVO_PROBE_PEERS
 #include "bgl_peer.h"
 #include "sqlite_peer.h"
+#endif
+
+namespace {
+
+// Heap bytes in use by counted allocations, and their high-water mark.
+std::atomic<std::int64_t> countedInUse{0};
+std::atomic<std::int64_t> countedPeak{0};
+
+void countAllocated(std::size_t bytes) {
+  const std::int64_t now = countedInUse += static_cast<std::int64_t>(bytes);
+  std::int64_t peak = countedPeak.load(std::memory_order_relaxed);
+  while (now > peak && !countedPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void countFreed(std::size_t bytes) { countedInUse -= static_cast<std::int64_t>(bytes); }
+
+// Starts a new high-water mark at what is in use now, and returns that.
+std::int64_t restartPeak() {
+  const std::int64_t now = countedInUse.load();
+  countedPeak.store(now);
+  return now;
+}
+
+}  // namespace
+
+#if !defined(_WIN32)
+// The counting allocator for the whole process (see the file comment).
+extern "C" {
+void* __libc_malloc(std::size_t);
+void __libc_free(void*);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t size) {
+  void* p = __libc_malloc(size);
+  if (p != nullptr) countAllocated(malloc_usable_size(p));
+  return p;
+}
+void free(void* p) {
+  if (p != nullptr) countFreed(malloc_usable_size(p));
+  __libc_free(p);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  void* p = __libc_calloc(count, size);
+  if (p != nullptr) countAllocated(malloc_usable_size(p));
+  return p;
+}
+void* realloc(void* old, std::size_t size) {
+  const std::size_t before = old != nullptr ? malloc_usable_size(old) : 0;
+  void* p = __libc_realloc(old, size);
+  if (p != nullptr) {
+    countFreed(before);
+    countAllocated(malloc_usable_size(p));
+  } else if (size == 0) {
+    countFreed(before);
+  }
+  return p;
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  void* p = __libc_memalign(alignment, size);
+  if (p != nullptr) countAllocated(malloc_usable_size(p));
+  return p;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  void* p = memalign(alignment, size);
+  if (p == nullptr) return 12;  // ENOMEM
+  *out = p;
+  return 0;
+}
+}
 #endif
 
 namespace {
@@ -73,6 +160,74 @@ std::size_t heapInUse() {
   return busy;
 }
 
+void* countingMalloc(std::size_t size) {
+  void* p = std::malloc(size);
+  if (p != nullptr) countAllocated(_msize(p));
+  return p;
+}
+void countingFree(void* p) {
+  if (p != nullptr) countFreed(_msize(p));
+  std::free(p);
+}
+void* countingCalloc(std::size_t count, std::size_t size) {
+  void* p = std::calloc(count, size);
+  if (p != nullptr) countAllocated(_msize(p));
+  return p;
+}
+void* countingRealloc(void* old, std::size_t size) {
+  const std::size_t before = old != nullptr ? _msize(old) : 0;
+  void* p = std::realloc(old, size);
+  if (p != nullptr) {
+    countFreed(before);
+    countAllocated(_msize(p));
+  } else if (size == 0) {
+    countFreed(before);
+  }
+  return p;
+}
+
+// Points the module's imports of msvcrt's heap functions at the counting
+// wrappers; returns how many it rewrote.
+int countModuleAllocations(const char* moduleName) {
+  auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleA(moduleName));
+  if (base == nullptr) return 0;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return 0;
+  struct Hook {
+    const char* name;
+    void* wrapper;
+  };
+  const Hook hooks[] = {{"malloc", reinterpret_cast<void*>(&countingMalloc)},
+                        {"free", reinterpret_cast<void*>(&countingFree)},
+                        {"calloc", reinterpret_cast<void*>(&countingCalloc)},
+                        {"realloc", reinterpret_cast<void*>(&countingRealloc)}};
+  int rewritten = 0;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       d->Name != 0; ++d) {
+    if (_stricmp(reinterpret_cast<const char*>(base + d->Name), "msvcrt.dll") != 0) continue;
+    auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      for (const Hook& hook : hooks) {
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), hook.name) != 0) continue;
+        DWORD protection = 0;
+        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                       &protection);
+        slots->u1.Function = reinterpret_cast<decltype(slots->u1.Function)>(hook.wrapper);
+        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+        ++rewritten;
+      }
+    }
+  }
+  return rewritten;
+}
+
 #else
 
 const char* kSystem = "korvo";
@@ -92,6 +247,11 @@ std::size_t heapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+#endif
+
+#if !defined(_WIN32)
+// Every allocation in the process is counted already.
+int countModuleAllocations(const char*) { return 1; }
 #endif
 
 // Gives the heap's free memory back to the system first, so that what the
@@ -144,6 +304,24 @@ bool probeKorvo(const std::string& modulePath, const korvo::bench::Workload& w,
   const Reading afterLinks;
   perElement(kSystem, w.linkCount, "link", start, afterLinks, w.links.size(), suffix);
   if (!suffix.empty()) return true;  // marker labels are not padded
+
+  // The GETWAY far command on the whole workload graph.
+  for (std::size_t i = w.links.size(); i < commands.size(); ++i) send(commands[i]);
+  if (countModuleAllocations(korvo::ModuleLoader::moduleFileName()) == 0) {
+    std::fprintf(stderr, "korvo_memory_probe: cannot count the module's allocations\n");
+    return false;
+  }
+  const std::int64_t before = restartPeak();
+  send("GETWAY(A,F)");
+  const std::int64_t peak = countedPeak.load();
+  const std::vector<std::int32_t> chain = korvo::bench::parseChain(module.recvString()());
+  if (chain.size() != static_cast<std::size_t>(w.farUnits)) {
+    std::fprintf(stderr, "korvo_memory_probe: GETWAY(A,F) answered %zu units, not %d\n",
+                 chain.size(), w.farUnits);
+    return false;
+  }
+  row(kSystem, w.linkCount, "getway_peak_per_link",
+      static_cast<double>(peak - before) / static_cast<double>(w.links.size()));
 
   send("new");
   releaseFreeMemory();

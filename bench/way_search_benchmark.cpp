@@ -1,13 +1,18 @@
 // Benchmarks of the GETWAY search (findWay) on the shared workload, built
 // straight into a Graph: the "near" query GETWAY(A,B), the "far" query
 // GETWAY(A,F) to the one unit marked on the deepest level that the A units
-// reach, and a single chain of 10^6 units; and the literal wave of the tests
-// on the same queries at 10^4 and 10^5 links, for the ratio. Every timed call
+// reach, and a single chain of 10^6 units; the same two queries with the unit
+// numbers spread over the whole 32-bit range (order kept, so the answer maps
+// back onto the packed one); and the literal wave of the tests on the same
+// queries at 10^4 and 10^5 links, for the ratio. KORVO_BENCH_LARGE=1 adds
+// 10^7 links to the findWay cases. Every timed call
 // builds its own working data, as a GETWAY command does. Each answer is
 // checked (length and arrows, and literal against findWay) so that no case is
 // timed doing less work.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,23 +28,37 @@ namespace {
 
 constexpr int kChainUnits = 1000000;
 
+// How unit numbers are written into the graph: as the workload has them
+// (1..U), or spread evenly over the whole 32-bit range in the same order.
+enum class Units { kPacked, kSpread };
+
 struct WayWorkload {
   Workload workload;
   Graph graph;
+  std::int64_t step = 1;  // spread: unit u is written as kLowestUnit + u * step
 };
 
-const WayWorkload& wayWorkload(int linkCount) {
-  static std::map<int, std::unique_ptr<WayWorkload>> cache;
-  auto& slot = cache[linkCount];
+constexpr std::int64_t kLowestUnit = std::numeric_limits<std::int32_t>::min();
+
+std::int32_t spreadUnit(std::int32_t unit, std::int64_t step) {
+  return static_cast<std::int32_t>(kLowestUnit + unit * step);
+}
+
+const WayWorkload& wayWorkload(int linkCount, Units units = Units::kPacked) {
+  static std::map<std::pair<int, Units>, std::unique_ptr<WayWorkload>> cache;
+  auto& slot = cache[{linkCount, units}];
   if (!slot) {
     slot = std::make_unique<WayWorkload>();
     slot->workload = makeWorkload(linkCount);
+    const bool spread = units == Units::kSpread;
+    if (spread) slot->step = ((std::int64_t{1} << 32) - 1) / (slot->workload.unitCount + 1);
+    auto unit = [&](std::int32_t u) { return spread ? spreadUnit(u, slot->step) : u; };
     for (const LinkRecord& link : slot->workload.links) {
-      slot->graph.addLink(link.first, (link.endFlags & 1) != 0, linkLabel(link.label),
-                          (link.endFlags & 2) != 0, link.second);
+      slot->graph.addLink(unit(link.first), (link.endFlags & 1) != 0, linkLabel(link.label),
+                          (link.endFlags & 2) != 0, unit(link.second));
     }
     for (const MarkerRecord& marker : slot->workload.markers) {
-      slot->graph.addMarker(marker.unit, false, "m", false, marker.value);
+      slot->graph.addMarker(unit(marker.unit), false, "m", false, marker.value);
     }
   }
   return *slot;
@@ -64,14 +83,20 @@ using Search = WaySearchResult (*)(const Graph&, std::string_view, std::string_v
 // Times `search` from the A units to the units marked `goalValue` and checks
 // the last answer: found, as long as the workload's own wave says, following
 // arrows, and equal to findWay's answer.
-void timeWay(benchmark::State& state, Search search, std::string_view goalValue) {
-  const WayWorkload& data = wayWorkload(static_cast<int>(state.range(0)));
+void timeWay(benchmark::State& state, Search search, std::string_view goalValue,
+             Units units = Units::kPacked) {
+  const WayWorkload& data = wayWorkload(static_cast<int>(state.range(0)), units);
   const int expectedUnits = goalValue == "F" ? data.workload.farUnits : data.workload.nearUnits;
   WaySearchResult way;
   for (auto _ : state) {
     way = search(data.graph, "A", goalValue);
     benchmark::DoNotOptimize(way.chain.data());
     benchmark::ClobberMemory();
+  }
+  if (units == Units::kSpread) {
+    for (std::int32_t& unit : way.chain) {
+      unit = static_cast<std::int32_t>((std::int64_t{unit} - kLowestUnit) / data.step);
+    }
   }
   std::string why;
   if (way.outcome != WayOutcome::kFound) {
@@ -89,6 +114,12 @@ void timeWay(benchmark::State& state, Search search, std::string_view goalValue)
 
 void BM_FindWayNear(benchmark::State& state) { timeWay(state, &findWay, "B"); }
 void BM_FindWayFar(benchmark::State& state) { timeWay(state, &findWay, "F"); }
+void BM_FindWayNearSpread(benchmark::State& state) {
+  timeWay(state, &findWay, "B", Units::kSpread);
+}
+void BM_FindWayFarSpread(benchmark::State& state) {
+  timeWay(state, &findWay, "F", Units::kSpread);
+}
 void BM_LiteralFindWayNear(benchmark::State& state) {
   timeWay(state, &testing::literalFindWay, "B");
 }
@@ -111,8 +142,18 @@ void BM_FindWayChain(benchmark::State& state) {
   state.counters["chain_units"] = static_cast<double>(way.chain.size());
 }
 
-BENCHMARK(BM_FindWayNear)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindWayFar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// 10^4 to 10^6 links, and 10^7 with KORVO_BENCH_LARGE=1 (about 2 GB and a
+// minute of building).
+void linkCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(100000)->Arg(1000000);
+  const char* large = std::getenv("KORVO_BENCH_LARGE");
+  if (large != nullptr && std::string_view(large) == "1") b->Arg(10000000);
+}
+
+BENCHMARK(BM_FindWayNear)->Apply(linkCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWayFar)->Apply(linkCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWayNearSpread)->Apply(linkCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWayFarSpread)->Apply(linkCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindWayChain)->Unit(benchmark::kMillisecond);
 // The literal wave costs seconds per call at 10^5 links: one call per run.
 BENCHMARK(BM_LiteralFindWayNear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

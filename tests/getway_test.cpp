@@ -214,9 +214,11 @@ constexpr std::uint32_t kBaseSeed = 0x6b6f7276;
 
 // Compares findWay with the literal wave on `graphs` random graphs of at
 // most `size`, seeded kBaseSeed + `firstSeed` on; reports each mismatch with
-// its seed and the graph as commands, and stops after `maxReports`.
+// its seed and the graph as commands, and stops after `maxReports`. With
+// `chunkBytes`, the search keeps its working arrays in chunks of that many
+// bytes, so that groups, levels and hash probes cross chunk edges.
 void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& size,
-                          int maxReports) {
+                          int maxReports, std::size_t chunkBytes = kDefaultChunkBytes) {
   const std::pair<const char*, const char*> queries[] = {{"S", "T"}, {"T", "S"}, {"S", "S"}};
   int mismatches = 0;
   for (int i = 0; i < graphs && mismatches < maxReports; ++i) {
@@ -225,10 +227,11 @@ void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& s
     auto graph = buildGraph(randomPlan(rng, size), 0);
     for (const auto& [start, goal] : queries) {
       const std::string expected = describe(testing::literalFindWay(*graph, start, goal));
-      const std::string actual = describe(findWay(*graph, start, goal));
+      const std::string actual = describe(findWayInChunks(*graph, start, goal, chunkBytes));
       if (actual != expected) {
         ++mismatches;
-        ADD_FAILURE() << "seed " << seed << ", GETWAY(" << start << "," << goal << "): findWay "
+        ADD_FAILURE() << "seed " << seed << ", chunks of " << chunkBytes << " bytes, GETWAY("
+                      << start << "," << goal << "): findWay "
                       << actual << ", literal " << expected << "\n"
                       << commandsOf(*graph);
       }
@@ -243,6 +246,61 @@ TEST(FindWayTest, MatchesLiteralWaveOnRandomGraphs) {
 // Enough units that the arcs are grouped in several runs, and long ways.
 TEST(FindWayTest, MatchesLiteralWaveOnLargerRandomGraphs) {
   expectLiteralAnswers(1000000, 20, kLarger, 1);
+}
+
+// Chunks of one to a few elements put a chunk edge inside nearly every
+// group, level and probe sequence.
+TEST(FindWayTest, MatchesLiteralWaveAcrossChunkEdges) {
+  for (std::size_t chunkBytes : {std::size_t{4}, std::size_t{8}, std::size_t{24}}) {
+    SCOPED_TRACE(chunkBytes);
+    expectLiteralAnswers(2000000, 1500, kSmall, 3, chunkBytes);
+    expectLiteralAnswers(3000000, 6, kLarger, 1, chunkBytes);
+  }
+}
+
+// The search takes units as an offset table up to a range of one slot per
+// arc plus the start units plus 64, and hashes them beyond; the answer must
+// not change at the edge, nor with the numbers moved below zero. Each graph
+// has two arcs and one start, so the edge lies at a range of 67: the goal
+// unit g on level 3 makes the range g + 1.
+TEST(GetWayTest, SameAnswerAtTheEdgeOfTheOffsetTable) {
+  for (std::int32_t shift : {0, -1000, -2147483647 + 100}) {
+    for (std::int32_t goal : {65, 66, 67, 1000}) {
+      const auto unit = [shift](std::int32_t u) { return std::to_string(u + shift); };
+      SCOPED_TRACE("goal " + std::to_string(goal) + ", shift " + std::to_string(shift));
+      expectWays({"new", "NET(" + unit(0) + ",-,e,>," + unit(1) + ")",
+                  "NET(" + unit(goal) + ",<,e,-," + unit(1) + ")",
+                  "MARKER(" + unit(0) + ",-,m,-,S)", "MARKER(" + unit(goal) + ",-,m,-,T)"},
+                 {
+                     {"GETWAY(S,T)", unit(0) + "," + unit(1) + "," + unit(goal)},
+                     {"GETWAY(T,S)", "NOWAY"},
+                 });
+    }
+  }
+}
+
+// Where the search ends on the first two levels it answers from one pass
+// over the links; these cases pin what that pass must get right.
+TEST(GetWayTest, FirstTwoLevels) {
+  expectWays({"new", "NET(5,-,e,>,9)", "NET(7,-,e,>,9)", "NET(5,-,e,>,3)", "NET(9,-,e,-,4)",
+              "NET(7,<,e,>,2)", "NET(7,-,e,>,7)", "NET(7,-,e,>,5)", "MARKER(7,-,m,-,S)",
+              "MARKER(5,-,m,-,S)", "MARKER(9,-,m,-,T)", "MARKER(3,-,m,-,T)",
+              "MARKER(9,-,m,-,T)", "MARKER(4,-,m,-,U)", "MARKER(2,-,m,-,V)",
+              "MARKER(5,-,m,-,W)", "MARKER(7,-,m,-,W)", "MARKER(7,-,m,-,X)"},
+             {
+                 // Level 2 holds 3 and 9; the smaller wins.
+                 {"GETWAY(S,T)", "5,3"},
+                 // Into 9 the last link from level 1 is the one from 7.
+                 {"GETWAY(X,T)", "7,9"},
+                 // Both start units are goals: the smaller.
+                 {"GETWAY(S,W)", "5"},
+                 // No arrow, and two arrows, lead nowhere.
+                 {"GETWAY(S,U)", "NOWAY"},
+                 {"GETWAY(S,V)", "NOWAY"},
+                 // A link from a start unit to another start unit reaches no
+                 // new unit; level 2 from 7 alone holds 9 and 5.
+                 {"GETWAY(X,W)", "7"},
+             });
 }
 
 // Moving every unit number by the same amount keeps their order, so the

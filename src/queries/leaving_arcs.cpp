@@ -1,74 +1,180 @@
 #include "queries/leaving_arcs.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstddef>
+#include <limits>
+#include <new>
 
 namespace korvo {
 namespace {
 
-struct TailedArc {
-  std::uint32_t tail;
-  LeavingArc arc;
+// Counting and placing touch the offsets and the arcs at random: with
+// millions of units every touch would wait for memory. So both passes run as
+// a short pipeline: the ids of a link's units are found kAhead links before
+// the link is counted or placed (when hashed, their slots were asked for
+// kAhead links before that), and the memory that the link will touch is
+// asked for then.
+constexpr std::size_t kAhead = 16;
+
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address, 1);
+#else
+  (void)address;
+#endif
+}
+
+constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
+
+// The ids of one link's arc, kNoArc when it is none.
+struct ArcIds {
+  std::uint32_t tail = kNoArc;
+  std::uint32_t head = kNoArc;
 };
 
-constexpr int kRunBits = 8;
-constexpr std::size_t kRuns = std::size_t{1} << kRunBits;
+// Ids by subtraction.
+struct OffsetIds {
+  const UnitIndex& index;
+  void prefetch(const LinkKey&) const {}
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {index.idOf(tail), index.idOf(head)};
+  }
+};
 
-// Where each run starts; [kRuns] is the number of arcs.
-using RunStarts = std::array<std::uint32_t, kRuns + 1>;
+// Ids by look-up in a hashed index that holds every unit already.
+struct LookedUpIds {
+  const UnitIndex& index;
+  void prefetch(const LinkKey& key) const {
+    index.prefetch(key.unitNumber);
+    index.prefetch(key.secondUnitNumber);
+  }
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {index.idOf(tail), index.idOf(head)};
+  }
+};
 
-// Counting sort of `arcs`, which `runs` split by the high bits of their
-// tails, into `leaving`, one run at a time so that the run, its counters and
-// its slots stay in cache. Filling each run from its last arc backwards into
-// the group ends keeps link order.
-void placeRuns(const TailedArc* arcs, const RunStarts& runs, int shift, std::uint32_t unitCount,
-               LeavingArcs* leaving) {
-  const std::size_t arcCount = runs[kRuns];
-  leaving->offsets.assign(std::size_t{unitCount} + 1, 0);
-  leaving->arcs = std::make_unique_for_overwrite<LeavingArc[]>(arcCount);
-  std::uint32_t* const offsets = leaving->offsets.data();
-  LeavingArc* const placed = leaving->arcs.get();
-  for (std::size_t run = 0; run < kRuns; ++run) {
-    const std::size_t first = runs[run];
-    const std::size_t last = runs[run + 1];
-    for (std::size_t i = first; i < last; ++i) ++offsets[arcs[i].tail];
-    const std::size_t lowUnit = run << shift;
-    const std::size_t highUnit = std::min(std::size_t{unitCount}, (run + 1) << shift);
-    auto sum = static_cast<std::uint32_t>(first);
-    for (std::size_t unit = lowUnit; unit < highUnit; ++unit) {
-      sum += offsets[unit];
-      offsets[unit] = sum;
+// Ids by insertion into a hashed index, which the offsets grow with (a new
+// unit has no arcs counted yet).
+struct InsertedIds {
+  UnitIndex& index;
+  ChunkedArray<std::uint32_t>& offsets;
+  void prefetch(const LinkKey& key) const {
+    index.prefetch(key.unitNumber);
+    index.prefetch(key.secondUnitNumber);
+  }
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    const ArcIds ids{index.insert(tail), index.insert(head)};
+    for (std::size_t id = offsets.size(); id < index.size(); ++id) {
+      offsets.grow(id + 1);
+      offsets[id] = 0;
     }
-    for (std::size_t i = last; i != first; --i) {
-      const TailedArc& arc = arcs[i - 1];
-      placed[--offsets[arc.tail]] = arc.arc;
+    return ids;
+  }
+};
+
+// Counts in offsets[t] the arcs leaving each unit t, in link order.
+template <typename Ids>
+void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offsets) {
+  const std::size_t n = keys.size();
+  std::array<ArcIds, kAhead> ahead;
+  for (std::size_t i = 0; i < n + kAhead; ++i) {
+    if (i + 2 * kAhead < n) ids.prefetch(keys[i + 2 * kAhead]);
+    if (i >= kAhead) {
+      const ArcIds arc = ahead[i % kAhead];
+      if (arc.tail != kNoArc) ++(*offsets)[arc.tail];
+    }
+    if (i < n) {
+      const ArcIds arc = ids(keys[i]);
+      if (arc.tail != kNoArc) prefetch(&(*offsets)[arc.tail]);
+      ahead[i % kAhead] = arc;
+    }
+  }
+}
+
+// Turns the counts of offsets[0 .. n) into the ends of the groups.
+void sumCounts(ChunkedArray<std::uint32_t>* offsets) {
+  std::uint32_t sum = 0;
+  for (std::size_t c = 0; c < offsets->chunkCount(); ++c) {
+    std::uint32_t* const chunk = offsets->chunk(c);
+    for (std::size_t i = 0, n = offsets->chunkLength(c); i < n; ++i) {
+      sum += chunk[i];
+      chunk[i] = sum;
+    }
+  }
+}
+
+// Places the arcs from the last link backwards: each group fills from its
+// end, and its offset ends at its start.
+template <typename Ids>
+void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size_t arcCount,
+               LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  ChunkedArray<LeavingArc>& arcs = leaving->arcs;
+  const std::size_t n = keys.size();
+  std::array<ArcIds, kAhead> ahead;
+  for (std::size_t step = 0; step < n + kAhead; ++step) {
+    // Link i is placed now; link i - kAhead (placed kAhead steps later) has
+    // its ids found.
+    if (step + 2 * kAhead < n) ids.prefetch(keys[n - 1 - step - 2 * kAhead]);
+    if (step >= kAhead) {
+      const std::size_t i = n - 1 - (step - kAhead);
+      const ArcIds arc = ahead[i % kAhead];
+      if (arc.tail != kNoArc) arcs[--offsets[arc.tail]] = {arc.head, static_cast<std::uint32_t>(i)};
+    }
+    if (step < n) {
+      const std::size_t i = n - 1 - step;
+      const ArcIds arc = ids(keys[i]);
+      if (arc.tail != kNoArc) prefetch(&offsets[arc.tail]);
+      ahead[i % kAhead] = arc;
     }
   }
   offsets[unitCount] = static_cast<std::uint32_t>(arcCount);
 }
 
+// Offset table: the offsets are known in size from the start.
+void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arcCount,
+                   std::size_t chunkBytes, LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  offsets.reset(std::size_t{index.size()} + 1, chunkBytes);
+  offsets.zero();
+  leaving->arcs.reset(arcCount, chunkBytes);
+  countArcs(keys, OffsetIds{index}, &offsets);
+  sumCounts(&offsets);
+  placeArcs(keys, OffsetIds{index}, index.size(), arcCount, leaving);
+}
+
+// Hashed: the units are inserted, and the arcs counted, in one pass.
+void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
+                 std::size_t chunkBytes, LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  offsets.reset(index.size(), chunkBytes);
+  offsets.zero();
+  countArcs(keys, InsertedIds{index, offsets}, &offsets);
+  offsets.grow(std::size_t{index.size()} + 1);
+  offsets[index.size()] = 0;
+  leaving->arcs.reset(arcCount, chunkBytes);
+  sumCounts(&offsets);
+  placeArcs(keys, LookedUpIds{index}, index.size(), arcCount, leaving);
+}
+
 }  // namespace
 
-void groupLeavingArcs(std::span<const std::uint32_t> ends, std::uint32_t bias,
-                      std::uint32_t unitCount, LeavingArcs* leaving) {
-  const std::size_t arcCount = ends.size() / 2;
-  const int width = static_cast<int>(std::bit_width(unitCount));
-  const int shift = width > kRunBits ? width - kRunBits : 0;
-
-  RunStarts runs{};
-  for (std::size_t i = 0; i < ends.size(); i += 2) ++runs[((ends[i] - bias) >> shift) + 1];
-  for (std::size_t run = 1; run <= kRuns; ++run) runs[run] += runs[run - 1];
-
-  RunStarts cursors = runs;
-  auto split = std::make_unique_for_overwrite<TailedArc[]>(arcCount);
-  for (std::size_t k = 0; k < arcCount; ++k) {
-    const std::uint32_t tail = ends[2 * k] - bias;
-    const std::uint32_t head = ends[2 * k + 1] - bias;
-    split[cursors[tail >> shift]++] = {tail, {head, static_cast<std::uint32_t>(k)}};
+void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
+                      std::size_t chunkBytes, LeavingArcs* leaving) {
+  if (keys.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (index.isOffsetTable()) {
+    groupByOffset(keys, index, arcCount, chunkBytes, leaving);
+  } else {
+    groupByHash(keys, index, arcCount, chunkBytes, leaving);
   }
-  placeRuns(split.get(), runs, shift, unitCount, leaving);
 }
 
 }  // namespace korvo

@@ -1,47 +1,66 @@
-// LeavingArcs: the arcs of one path search grouped by their tail — the
-// arcs leaving each unit — each with its head and its place in link order.
+// LeavingArcs: the arcs of one path search grouped by their tail (the arcs
+// leaving each unit), each with its head's id and its link's place in link
+// order, built straight from the graph's link keys.
 //
-// Arcs run between dense unit ids (see UnitIndex). Grouping first splits the
-// arcs by the high bits of their tails into at most 256 runs and then counts
-// and places them run by run, so that every pass writes to only a few places
-// at a time: a direct scatter over millions of arcs would spend most of its
-// time on cache and TLB misses.
+// An arc is a link that leads from one unit to another (see arcOf); its tail
+// and head are dense ids of a UnitIndex. The groups are built by counting
+// (one pass over the links, which also fills a hashed index) and placing
+// (one pass backwards, so that each group keeps link order), in chunked
+// arrays: 8 bytes an arc and 4 a unit, with no block larger than a chunk.
 //
 // Example:
 //   LeavingArcs leaving;
-//   groupLeavingArcs(ends, index.bias(), index.size(), &leaving);
+//   groupLeavingArcs(graph.linkKeys(), index, arcCount, chunkBytes, &leaving);
 //   for (auto e = leaving.begin(u); e != leaving.end(u); ++e) visit(leaving.arcs[e].head);
 #ifndef KORVO_QUERIES_LEAVING_ARCS_H_
 #define KORVO_QUERIES_LEAVING_ARCS_H_
 
 #include <cstdint>
-#include <memory>
-#include <span>
-#include <vector>
+
+#include "graph/graph.h"
+#include "queries/unit_index.h"
+#include "queries/way_search_storage.h"
 
 namespace korvo {
 
+// The graph's link keys, whatever container holds them.
+using LinkKeys = std::remove_cvref_t<decltype(std::declval<const Graph&>().linkKeys())>;
+
+// Whether the link keyed `key` leads from one unit to another, and if so,
+// from `*tail` to `*head`. A link with no arrow or with two never leads
+// anywhere, and one from a unit to itself never changes a level or a choice.
+// Free of branches on the arrows, which are random.
+inline bool arcOf(const LinkKey& key, std::int32_t* tail, std::int32_t* head) {
+  const bool backwards = key.endFlags == kFirstArrow;
+  const auto first = static_cast<std::uint32_t>(key.unitNumber);
+  const auto second = static_cast<std::uint32_t>(key.secondUnitNumber);
+  const std::uint32_t swap = (first ^ second) & (0u - static_cast<std::uint32_t>(backwards));
+  *tail = static_cast<std::int32_t>(first ^ swap);
+  *head = static_cast<std::int32_t>(second ^ swap);
+  return (backwards || key.endFlags == kSecondArrow) && first != second;
+}
+
 struct LeavingArc {
   std::uint32_t head;
-  std::uint32_t number;  // the arc's place in link order, from 0
+  std::uint32_t link;  // the link's place in link order
 };
 
 struct LeavingArcs {
   // The arcs leaving unit u are arcs[offsets[u] .. offsets[u + 1]), in link
   // order.
-  std::vector<std::uint32_t> offsets;
-  std::unique_ptr<LeavingArc[]> arcs;
+  ChunkedArray<std::uint32_t> offsets;
+  ChunkedArray<LeavingArc> arcs;
 
   std::uint32_t begin(std::uint32_t unit) const { return offsets[unit]; }
   std::uint32_t end(std::uint32_t unit) const { return offsets[unit + 1]; }
 };
 
-// Groups the arcs ends[2k] -> ends[2k + 1], numbered k, by tail into
-// `leaving`. An element e of `ends` stands for the unit id e - bias (modulo
-// 2^32, see UnitIndex::bias), below `unitCount`; there are fewer than 2^32
-// arcs. Throws std::bad_alloc.
-void groupLeavingArcs(std::span<const std::uint32_t> ends, std::uint32_t bias,
-                      std::uint32_t unitCount, LeavingArcs* leaving);
+// Groups the `arcCount` arcs of `keys` by tail into `leaving`. `index` is an
+// offset table that covers every unit of an arc, or a hashed index, into
+// which the arcs' units are inserted here (in one pass with the counting).
+// There are fewer than 2^32 links. Throws std::bad_alloc.
+void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
+                      std::size_t chunkBytes, LeavingArcs* leaving);
 
 }  // namespace korvo
 

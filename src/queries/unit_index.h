@@ -1,65 +1,123 @@
 // UnitIndex: dense ids for the unit numbers that one path search touches, so
-// that its per-unit working data can live in plain arrays.
+// that its per-unit working data can live in plain (chunked) arrays.
 //
-// Ids keep the ascending signed order of the unit numbers: comparing two ids
-// compares their units. When the numbers span a range not much wider than
-// their count, an id is the offset from the smallest number (an offset table:
-// a number inside the range that was not in the set still has an id, one that
-// nothing refers to); otherwise the numbers are radix-sorted and an id is a
-// number's rank among the distinct ones.
+// Two forms. An offset table, for numbers that span a range not much wider
+// than the arcs that name them: the id is the offset from the smallest
+// number, and a number inside the range that nothing names still has an id
+// that nothing refers to. A hashed index otherwise: an open-addressing table
+// of (number, id) slots, ids handed out in order of insertion. Ids of a
+// hashed index follow no unit order; callers that need the smallest unit
+// compare unit numbers. Both keep every array in chunks (see ChunkedArray).
 //
 // Example:
-//   std::vector<std::uint32_t> units = {bits(7), bits(-3), bits(7)};
-//   UnitIndex index = UnitIndex::build(units, -3, 7);  // an offset table
-//   units[0] - index.bias() == 10;  index.unitAt(10) == 7;  index.find(-3) == 0;
+//   UnitIndex dense = UnitIndex::offsetTable(-3, 7);    // dense.idOf(-3) == 0
+//   UnitIndex spread = UnitIndex::hashed(2, chunkBytes);
+//   spread.insert(kMax);  // 0
+//   spread.insert(kMin);  // 1
+//   spread.find(5) == std::nullopt;  spread.idOf(kMin) == 1
 #ifndef KORVO_QUERIES_UNIT_INDEX_H_
 #define KORVO_QUERIES_UNIT_INDEX_H_
 
 #include <cstdint>
+#include <limits>
 #include <optional>
-#include <span>
-#include <vector>
+
+#include "queries/way_search_storage.h"
 
 namespace korvo {
 
 class UnitIndex {
  public:
   // An offset table is used while its range holds at most this many slots
-  // per number given (plus a small constant).
-  static constexpr std::uint64_t kOffsetTableSpread = 2;
+  // per arc (plus the start units and a small constant): beyond that its
+  // per-unit arrays would cost more than a hashed index.
+  static constexpr std::uint64_t kOffsetTableSpread = 1;
 
-  // Gives every distinct unit number in `units` its id. Elements hold unit
-  // numbers as their 32-bit patterns (static_cast<std::uint32_t>(unit)), and
-  // `low` and `high` must be the smallest and the largest of them (unused
-  // when `units` is empty). Afterwards each element e stands for the id
-  // e - bias(), modulo 2^32: an offset table leaves the elements as they are,
-  // a ranked index replaces each by its id and has a bias of 0. Throws
-  // std::bad_alloc, also when `units` has more than 2^32 - 1 elements;
-  // `units` is then unspecified.
-  static UnitIndex build(std::span<std::uint32_t> units, std::int32_t low, std::int32_t high);
+  UnitIndex() = default;
 
-  // What to subtract from an element of `units`, after build(), to get its id.
-  std::uint32_t bias() const { return sorted_.empty() ? static_cast<std::uint32_t>(base_) : 0; }
+  // The ids low..high, 0 to high - low. high - low must be below 2^32 - 1.
+  static UnitIndex offsetTable(std::int32_t low, std::int32_t high);
+
+  // An empty hashed index with room for about `expectedUnits` numbers (it
+  // grows past that as needed). Throws std::bad_alloc.
+  static UnitIndex hashed(std::size_t expectedUnits, std::size_t chunkBytes);
+
+  // Hashed: the id of `unit`, a new one (size() before the call) if it had
+  // none. Throws std::bad_alloc, and then the index is as it was.
+  std::uint32_t insert(std::int32_t unit) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = home(unit);
+    for (;; slot = (slot + 1) & mask) {
+      const Slot& held = slots_[slot];
+      if (held.id == kEmpty) break;
+      if (held.unit == unit) return held.id;
+    }
+    if (3 * (std::size_t{size_} + 1) > 2 * slots_.size()) {
+      rehash(slotBitsFor(2 * (std::size_t{size_} + 1)));
+      return insert(unit);
+    }
+    slots_[slot] = {unit, size_};
+    return size_++;
+  }
+
+  // Asks for the memory that insert(), idOf() or find() of `unit` will read.
+  void prefetch(std::int32_t unit) const {
+#if defined(__GNUC__)
+    if (!isOffsetTable()) __builtin_prefetch(&slots_[home(unit)]);
+#else
+    (void)unit;
+#endif
+  }
 
   // One past the largest id.
   std::uint32_t size() const { return size_; }
 
-  // The unit number whose id is `id`; `id` must be below size().
-  std::int32_t unitAt(std::uint32_t id) const {
-    return sorted_.empty() ? static_cast<std::int32_t>(static_cast<std::uint32_t>(base_) + id)
-                           : sorted_[id];
+  // The id of a unit that has one: in the range of an offset table, or
+  // inserted into a hashed index (otherwise the answer is meaningless).
+  std::uint32_t idOf(std::int32_t unit) const {
+    if (isOffsetTable()) return static_cast<std::uint32_t>(unit) - bias();
+    // Slots from a unit's home to its own are all used, so the first that
+    // holds the unit's number is its own.
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = home(unit);
+    while (slots_[slot].unit != unit) slot = (slot + 1) & mask;
+    return slots_[slot].id;
   }
 
-  // The id of `unit`, or none when it has none (it was not given).
+  // The id of `unit`, or none when it has none.
   std::optional<std::uint32_t> find(std::int32_t unit) const;
 
-  // True when ids are offsets from the smallest number.
-  bool isOffsetTable() const { return sorted_.empty(); }
+  bool isOffsetTable() const { return slotBits_ == 0; }
+
+  // An offset table: the 32-bit pattern of the smallest number, which
+  // idOf() subtracts.
+  std::uint32_t bias() const { return static_cast<std::uint32_t>(base_); }
 
  private:
-  std::int32_t base_ = 0;            // offset table: the smallest number
+  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+
+  struct Slot {
+    std::int32_t unit;
+    std::uint32_t id;  // kEmpty: a free slot
+  };
+
+  static unsigned slotBitsFor(std::size_t units);
+
+  std::size_t home(std::int32_t unit) const {
+    return static_cast<std::size_t>(
+        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >>
+        (64 - slotBits_));
+  }
+  void rehash(unsigned slotBits);
+
+  // Offset table.
+  std::int32_t base_ = 0;
+  // Both: the number of ids.
   std::uint32_t size_ = 0;
-  std::vector<std::int32_t> sorted_;  // ranked: the distinct numbers, ascending
+  // Hashed: 2^slotBits_ slots, at most two thirds of them used.
+  unsigned slotBits_ = 0;
+  std::size_t chunkBytes_ = kDefaultChunkBytes;
+  ChunkedArray<Slot> slots_;
 };
 
 }  // namespace korvo

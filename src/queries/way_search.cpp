@@ -1,20 +1,24 @@
-// The search runs over working data built from one pass over the links: the
-// links that can be followed become arcs between dense unit ids (see
-// UnitIndex). The wave is a breadth-first search level by level: the first
-// level by one pass over the arcs, the others over the arcs grouped by tail
-// (see LeavingArcs), built only when a second level must be followed. The
-// walk back follows, from each unit, the last arc in link order that entered
-// it from one level lower, which the wave notes as it goes. This gives
-// exactly what the level map passes give: levels are shortest distances
-// whatever the order inside a level, ids keep unit order for the smallest
-// goal, and arc numbers keep link order for the tie rule.
+// The search goes in three parts that read on their own:
+//
+// - The first two levels, by one pass over the link keys (firstLevels):
+//   many searches end there, and then no working data beyond the start and
+//   goal units is needed. The same pass measures the arcs for the rest.
+// - The wave (Wave), a breadth-first search level by level over the arcs
+//   grouped by tail (see LeavingArcs) between dense unit ids (see
+//   UnitIndex). For each unit it keeps the last link in link order that
+//   reached it from the level before, the walk back's choice.
+// - The walk back (Wave::walkBack), from the found unit along those links.
+//
+// This gives exactly what the level map passes give: levels are shortest
+// distances whatever the order inside a level, the smallest goal is found by
+// comparing unit numbers, and link numbers keep link order for the tie rule.
 #include "queries/way_search.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <new>
-#include <span>
 
 #include "queries/leaving_arcs.h"
 #include "queries/unit_index.h"
@@ -38,30 +42,18 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-// One bit per unit id.
-class UnitSet {
- public:
-  explicit UnitSet(std::uint32_t unitCount) : words_((std::size_t{unitCount} + 63) / 64, 0) {}
-  bool contains(std::uint32_t unit) const { return (words_[unit >> 6] & bit(unit)) != 0; }
-  void insert(std::uint32_t unit) { words_[unit >> 6] |= bit(unit); }
-  void erase(std::uint32_t unit) { words_[unit >> 6] &= ~bit(unit); }
+std::int32_t tailOf(const LinkKey& key) {
+  std::int32_t tail = 0;
+  std::int32_t head = 0;
+  arcOf(key, &tail, &head);
+  return tail;
+}
 
- private:
-  static std::uint64_t bit(std::uint32_t unit) { return std::uint64_t{1} << (unit & 63); }
-
-  std::vector<std::uint64_t> words_;
-};
-
-// The units of the markers whose value is `startValue` and of those whose
-// value is `goalValue`, in marker order.
-void collectMarkerUnits(const Graph& graph, std::string_view startValue,
-                        std::string_view goalValue, std::vector<std::uint32_t>* starts,
-                        std::vector<std::int32_t>* goals) {
-  for (const Marker& marker : graph.markers()) {
-    const std::string_view value = marker.value();
-    if (value == startValue) starts->push_back(static_cast<std::uint32_t>(marker.unitNumber()));
-    if (value == goalValue) goals->push_back(marker.unitNumber());
-  }
+std::int32_t headOf(const LinkKey& key) {
+  std::int32_t tail = 0;
+  std::int32_t head = 0;
+  arcOf(key, &tail, &head);
+  return head;
 }
 
 // The smallest and the largest unit number seen.
@@ -73,222 +65,302 @@ struct UnitBounds {
     low = std::min(low, unit);
     high = std::max(high, unit);
   }
+  std::uint64_t range() const { return static_cast<std::uint64_t>(std::int64_t{high} - low) + 1; }
 };
 
-// Writes, for every link that leads somewhere else, its tail and then its
-// head, in link order, from `ends` on (room for two per link), and returns
-// how many it wrote; `bounds` takes in their units. A link with no arrow or
-// with two never leads anywhere, and a link from a unit to itself never
-// changes a level or a choice. Free of branches on the arrows, which are
-// random.
-std::size_t collectArcs(const Graph& graph, std::uint32_t* ends, UnitBounds* bounds) {
+// The distinct units of the markers whose value is `value`, as a hashed
+// index (so a unit named by many markers counts once); false when there is
+// no such marker.
+bool markerUnits(const Graph& graph, std::string_view value, std::size_t chunkBytes,
+                 UnitIndex* units) {
   std::size_t count = 0;
-  UnitBounds seen = *bounds;
-  for (const LinkKey& key : graph.linkKeys()) {
-    const std::uint8_t flags = key.endFlags;
-    const std::int32_t first = key.unitNumber;
-    const std::int32_t second = key.secondUnitNumber;
-    const bool backwards = flags == kFirstArrow;
-    const bool leads = (backwards || flags == kSecondArrow) && first != second;
-    ends[count] = static_cast<std::uint32_t>(backwards ? second : first);
-    ends[count + 1] = static_cast<std::uint32_t>(backwards ? first : second);
-    count += leads ? 2 : 0;
-    if (leads) {
-      seen.add(first);
-      seen.add(second);
-    }
+  for (const Marker& marker : graph.markers()) count += marker.value() == value ? 1 : 0;
+  if (count == 0) return false;
+  *units = UnitIndex::hashed(count, chunkBytes);
+  for (const Marker& marker : graph.markers()) {
+    if (marker.value() == value) units->insert(marker.unitNumber());
   }
-  *bounds = seen;
-  return count;
+  return true;
 }
 
-// The wave's state, level after level. The queue holds the reached units:
-// level d is queue[levelStarts[d - 1], levelStarts[d]), and likewise for
-// `later` and laterStarts. Every arc leaving a level is followed, so the
-// walk back's choice for a unit of the next level, the last arc in link
-// order that enters it from this level, is among what the wave sees: the
-// arc that first reaches the unit (kept beside it in the queue) and the
-// later arcs into units reached earlier in the same level (kept in
-// `later`). All of this is written in order; only the two sets, one bit per
-// unit, are written at random, and they stay in cache. `fresh` holds the
-// level being filled.
-class Wave {
+// Calls `visit(unit)` for the unit of each marker valued `value`, in marker
+// order.
+template <typename Visit>
+void forMarkerUnits(const Graph& graph, std::string_view value, Visit visit) {
+  for (const Marker& marker : graph.markers()) {
+    if (marker.value() == value) visit(marker.unitNumber());
+  }
+}
+
+// A quick "surely not" for the start units, so that the pass over every link
+// tests most tails with one bit: 2^16 bits, one per hash of a unit number.
+class StartFilter {
  public:
-  Wave(std::uint32_t unitCount, std::size_t arcCount, const UnitSet& goals)
-      : goals_(goals),
-        reached_(unitCount),
-        fresh_(unitCount),
-        queue_(std::make_unique_for_overwrite<std::uint32_t[]>(unitCount)),
-        firstArcIn_(std::make_unique_for_overwrite<std::uint32_t[]>(unitCount)),
-        later_(std::make_unique_for_overwrite<LeavingArc[]>(arcCount)) {}
-
-  // Puts a start unit on level 1; call before the first closeLevel().
-  void addStart(std::uint32_t unit) {
-    if (reached_.contains(unit)) return;
-    reached_.insert(unit);
-    queue_[queueEnd_++] = unit;
-    noteGoal(unit);
-  }
-
-  // Ends the level being filled. False when it holds no unit: the wave has
-  // run out.
-  bool closeLevel() {
-    const std::uint32_t begin = levelStarts_.back();
-    for (std::uint32_t q = begin; q != queueEnd_; ++q) fresh_.erase(queue_[q]);
-    levelStarts_.push_back(queueEnd_);
-    laterStarts_.push_back(laterEnd_);
-    return queueEnd_ != begin;
-  }
-
-  // Follows `arc`, which leaves a unit of the current level.
-  void follow(LeavingArc arc) {
-    if (!reached_.contains(arc.head)) {
-      reached_.insert(arc.head);
-      fresh_.insert(arc.head);
-      firstArcIn_[queueEnd_] = arc.number;
-      queue_[queueEnd_++] = arc.head;
-      noteGoal(arc.head);
-    } else if (fresh_.contains(arc.head)) {
-      later_[laterEnd_++] = arc;
-    }
-  }
-
-  // The current level, the last one closed, as a range of the queue, and
-  // the end of what the queue holds so far.
-  const std::uint32_t* levelBegin() const {
-    return queue_.get() + levelStarts_[levelStarts_.size() - 2];
-  }
-  const std::uint32_t* levelEnd() const { return queue_.get() + levelStarts_.back(); }
-  const std::uint32_t* queueEnd() const { return queue_.get() + queueEnd_; }
-
-  // Only while the first level is current: whether `unit` is on it.
-  bool onFirstLevel(std::uint32_t unit) const {
-    return reached_.contains(unit) && !fresh_.contains(unit);
-  }
-
-  // The goal unit with the smallest id on the levels closed so far, or kNone.
-  std::uint32_t found() const { return found_; }
-
-  // The chain from a start unit to found(): at each unit on level d, the
-  // tail of the last arc in link order from level d - 1 into it. Arc k's
-  // tail has the id ends[2k] - bias.
-  void walkBack(std::span<const std::uint32_t> ends, std::uint32_t bias, const UnitIndex& index,
-                std::vector<std::int32_t>* chain) const {
-    const auto levelCount = static_cast<std::uint32_t>(levelStarts_.size() - 1);
-    chain->resize(levelCount);
-    std::uint32_t unit = found_;
-    for (std::uint32_t depth = levelCount; depth > 1; --depth) {
-      (*chain)[depth - 1] = index.unitAt(unit);
-      const std::uint32_t* const level = queue_.get() + levelStarts_[depth - 1];
-      const std::uint32_t* const levelEnd = queue_.get() + levelStarts_[depth];
-      const auto at = static_cast<std::size_t>(std::find(level, levelEnd, unit) - queue_.get());
-      std::uint32_t choice = firstArcIn_[at];
-      for (std::uint32_t c = laterStarts_[depth - 1]; c != laterStarts_[depth]; ++c) {
-        if (later_[c].head == unit) choice = std::max(choice, later_[c].number);
-      }
-      unit = ends[2 * std::size_t{choice}] - bias;
-    }
-    (*chain)[0] = index.unitAt(unit);
+  void add(std::int32_t unit) { bits_[slot(unit) >> 6] |= std::uint64_t{1} << (slot(unit) & 63); }
+  bool mayHold(std::int32_t unit) const {
+    return ((bits_[slot(unit) >> 6] >> (slot(unit) & 63)) & 1) != 0;
   }
 
  private:
-  void noteGoal(std::uint32_t unit) {
-    if (goals_.contains(unit)) found_ = std::min(found_, unit);
+  static std::uint32_t slot(std::int32_t unit) {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> 16;
   }
 
-  const UnitSet& goals_;
-  UnitSet reached_;
-  UnitSet fresh_;
-  std::unique_ptr<std::uint32_t[]> queue_;
-  std::unique_ptr<std::uint32_t[]> firstArcIn_;
-  std::unique_ptr<LeavingArc[]> later_;
-  std::uint32_t queueEnd_ = 0;
-  std::uint32_t laterEnd_ = 0;
-  std::vector<std::uint32_t> levelStarts_{0};
-  std::vector<std::uint32_t> laterStarts_{0};  // level d's: later_[[d - 1], [d])
-  std::uint32_t found_ = kNone;
+  std::array<std::uint64_t, 1024> bits_{};
 };
+
+// What the first pass over the links learns.
+struct FirstLevels {
+  std::uint32_t foundUnitLink = kNone;  // the link that reaches the found unit on level 2
+  std::int32_t foundUnit = 0;
+  bool secondLevel = false;  // some unit is on level 2
+  std::size_t arcCount = 0;
+  UnitBounds bounds;  // of the arcs' units
+};
+
+// Levels 1 and 2 with no start unit a goal: level 2 is the heads of the arcs
+// leaving start units that are not start units themselves. The found unit
+// is the smallest goal among them, reached (for the walk back) by the last
+// such arc into it.
+FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const UnitIndex& starts,
+                        const UnitIndex& goals, std::size_t chunkBytes) {
+  FirstLevels levels;
+  // For each goal unit, the last link in link order from level 1 into it.
+  ChunkedArray<std::uint32_t> lastFromStart(goals.size(), chunkBytes);
+  for (std::size_t i = 0; i < goals.size(); ++i) lastFromStart[i] = kNone;
+  UnitBounds bounds;
+  std::size_t arcCount = 0;
+  std::int32_t tail = 0;
+  std::int32_t head = 0;
+  for (std::size_t i = 0, n = keys.size(); i < n; ++i) {
+    if (!arcOf(keys[i], &tail, &head)) continue;
+    ++arcCount;
+    bounds.add(tail);
+    bounds.add(head);
+    if (!filter.mayHold(tail) || !starts.find(tail) || starts.find(head)) continue;
+    levels.secondLevel = true;
+    if (auto goal = goals.find(head)) lastFromStart[*goal] = static_cast<std::uint32_t>(i);
+  }
+  levels.arcCount = arcCount;
+  levels.bounds = bounds;
+  // A goal's unit number is the head of the link that reached it.
+  for (std::size_t g = 0; g < goals.size(); ++g) {
+    const std::uint32_t link = lastFromStart[g];
+    if (link == kNone) continue;
+    const std::int32_t unit = headOf(keys[link]);
+    if (levels.foundUnitLink == kNone || unit < levels.foundUnit) {
+      levels.foundUnitLink = link;
+      levels.foundUnit = unit;
+    }
+  }
+  return levels;
+}
+
+// The wave's state, level after level. The queue holds the reached units in
+// the order reached: the current level is queue[levelBegin_, levelEnd_) and
+// the level being filled follows it. `fresh` marks the units of the level
+// being filled, so that a later arc into one of them can still become its
+// choice: lastIn[u] is the last link in link order that reached u from the
+// level before. Unit numbers are taken from the links (or the start units)
+// only where a goal is met, so that ids need not keep unit order.
+class Wave {
+ public:
+  Wave(const LinkKeys& keys, std::uint32_t unitCount, const ChunkedBits& goals,
+       std::size_t chunkBytes)
+      : keys_(keys),
+        goals_(goals),
+        reached_(unitCount, chunkBytes),
+        fresh_(unitCount, chunkBytes),
+        queue_(unitCount, chunkBytes),
+        lastIn_(unitCount, chunkBytes) {}
+
+  // Puts a start unit on level 1; call before the first closeLevel().
+  void addStart(std::uint32_t id, std::int32_t unit) {
+    if (reached_.contains(id)) return;
+    reached_.insert(id);
+    queue_[queueEnd_++] = id;
+    if (goals_.contains(id)) noteGoal(id, unit);
+  }
+
+  // Follows the link numbered `link` from a unit of the current level to
+  // the unit `head`.
+  void follow(std::uint32_t head, std::uint32_t link) {
+    if (!reached_.contains(head)) {
+      reached_.insert(head);
+      fresh_.insert(head);
+      lastIn_[head] = link;
+      queue_[queueEnd_++] = head;
+      if (goals_.contains(head)) noteGoal(head, headOf(keys_[link]));
+    } else if (fresh_.contains(head)) {
+      lastIn_[head] = std::max(lastIn_[head], link);
+    }
+  }
+
+  // Ends the level being filled, which becomes the current level. False
+  // when it holds no unit: the wave has run out.
+  bool closeLevel() {
+    for (std::uint32_t q = levelEnd_; q != queueEnd_; ++q) fresh_.erase(queue_[q]);
+    levelBegin_ = levelEnd_;
+    levelEnd_ = queueEnd_;
+    if (levelBegin_ == levelEnd_) return false;
+    ++levels_;
+    return true;
+  }
+
+  // Follows every arc leaving the current level.
+  void followLevel(const LeavingArcs& leaving) {
+    const ChunkedArray<std::uint32_t>& offsets = leaving.offsets;
+    const ChunkedArray<LeavingArc>& arcs = leaving.arcs;
+    for (std::uint32_t q = levelBegin_; q != levelEnd_; ++q) {
+      // The units' groups lie anywhere in memory: ask for them early.
+      if (q + kOffsetsAhead < queueEnd_) prefetch(&offsets[queue_[q + kOffsetsAhead]]);
+      if (q + kArcsAhead < queueEnd_) prefetch(&arcs[offsets[queue_[q + kArcsAhead]]]);
+      const std::uint32_t unit = queue_[q];
+      for (std::uint32_t e = offsets[unit], stop = offsets[unit + 1]; e != stop; ++e) {
+        const LeavingArc arc = arcs[e];
+        follow(arc.head, arc.link);
+      }
+    }
+  }
+
+  // Whether a goal unit is on the levels closed so far.
+  bool found() const { return foundId_ != kNone; }
+
+  // The chain from a start unit to the found unit: at each unit on level d,
+  // the tail of the last link in link order from level d - 1 into it.
+  void walkBack(const UnitIndex& index, std::vector<std::int32_t>* chain) const {
+    chain->resize(levels_);
+    std::uint32_t id = foundId_;
+    std::int32_t unit = foundUnit_;
+    for (std::uint32_t depth = levels_; depth > 1; --depth) {
+      (*chain)[depth - 1] = unit;
+      unit = tailOf(keys_[lastIn_[id]]);
+      id = index.idOf(unit);
+    }
+    (*chain)[0] = unit;
+  }
+
+ private:
+  // A goal met while its level is filled: the smallest unit number wins.
+  void noteGoal(std::uint32_t id, std::int32_t unit) {
+    if (foundId_ == kNone || unit < foundUnit_) {
+      foundId_ = id;
+      foundUnit_ = unit;
+    }
+  }
+
+  const LinkKeys& keys_;
+  const ChunkedBits& goals_;
+  ChunkedBits reached_;
+  ChunkedBits fresh_;
+  ChunkedArray<std::uint32_t> queue_;
+  ChunkedArray<std::uint32_t> lastIn_;
+  std::uint32_t queueEnd_ = 0;
+  std::uint32_t levelBegin_ = 0;
+  std::uint32_t levelEnd_ = 0;
+  std::uint32_t levels_ = 0;
+  std::uint32_t foundId_ = kNone;
+  std::int32_t foundUnit_ = 0;
+};
+
+// The index for the wave: an offset table while the units are packed;
+// otherwise a hashed index, here of the start units only (the arcs' units go
+// in while the arcs are grouped).
+UnitIndex waveIndex(const Graph& graph, std::string_view startValue, const FirstLevels& levels,
+                    std::size_t startCount, std::size_t chunkBytes) {
+  UnitBounds bounds = levels.bounds;
+  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { bounds.add(unit); });
+  const std::uint64_t packedLimit =
+      UnitIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
+  if (bounds.range() <= packedLimit) return UnitIndex::offsetTable(bounds.low, bounds.high);
+
+  // About one unit for every two arcs, as in a graph with an average degree
+  // of 4; the table grows if there are more.
+  UnitIndex index = UnitIndex::hashed(
+      std::min<std::uint64_t>(bounds.range(), levels.arcCount / 2 + startCount), chunkBytes);
+  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { index.insert(unit); });
+  return index;
+}
 
 }  // namespace
 
-WaySearchResult findWay(const Graph& graph, std::string_view startValue,
-                        std::string_view goalValue) {
+WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
+                                std::string_view goalValue, std::size_t chunkBytes) {
   WaySearchResult result;
-
-  std::vector<std::uint32_t> starts;
-  std::vector<std::int32_t> goals;
-  collectMarkerUnits(graph, startValue, goalValue, &starts, &goals);
-  if (starts.empty()) {
+  UnitIndex starts;
+  if (!markerUnits(graph, startValue, chunkBytes, &starts)) {
     result.outcome = WayOutcome::kNoStart;
     return result;
   }
-  if (goals.empty()) {
+  UnitIndex goals;
+  if (!markerUnits(graph, goalValue, chunkBytes, &goals)) {
     result.outcome = WayOutcome::kNoGoal;
     return result;
   }
 
-  // The start units go behind the arc ends, so that one index gives both
-  // their ids.
-  const std::uint64_t endCount = std::uint64_t{graph.links().size()} * 2 + starts.size();
-  if (endCount > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  auto endsStorage =
-      std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(endCount));
-  UnitBounds bounds;
-  const std::size_t arcEnds = collectArcs(graph, endsStorage.get(), &bounds);
-  std::copy(starts.begin(), starts.end(), endsStorage.get() + arcEnds);
-  for (std::uint32_t bits : starts) bounds.add(static_cast<std::int32_t>(bits));
-  const UnitIndex index = UnitIndex::build({endsStorage.get(), arcEnds + starts.size()},
-                                           bounds.low, bounds.high);
-  const std::uint32_t unitCount = index.size();
-  const std::uint32_t bias = index.bias();
-  for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = endsStorage[arcEnds + i] - bias;
-  const std::span<const std::uint32_t> ends(endsStorage.get(), arcEnds);
-
-  UnitSet goalSet(unitCount);
-  for (std::int32_t unit : goals) {
-    if (auto id = index.find(unit)) goalSet.insert(*id);
+  // Level 1: the smallest start unit that is also a goal.
+  bool found = false;
+  std::int32_t foundUnit = 0;
+  forMarkerUnits(graph, startValue, [&](std::int32_t unit) {
+    if (goals.find(unit) && (!found || unit < foundUnit)) {
+      found = true;
+      foundUnit = unit;
+    }
+  });
+  if (found) {
+    result.chain = {foundUnit};
+    result.outcome = WayOutcome::kFound;
+    return result;
   }
 
-  Wave wave(unitCount, ends.size() / 2, goalSet);
-  for (std::uint32_t unit : starts) wave.addStart(unit);
-  bool more = wave.closeLevel();
-  // The first level is followed by one pass over all arcs: many searches
-  // end right after it, and then grouping the arcs by tail would cost more
-  // than the whole search.
-  if (wave.found() == kNone && more) {
-    for (std::size_t i = 0; i < ends.size(); i += 2) {
-      const std::uint32_t tail = ends[i] - bias;
-      if (wave.onFirstLevel(tail)) {
-        wave.follow({ends[i + 1] - bias, static_cast<std::uint32_t>(i / 2)});
-      }
-    }
-    more = wave.closeLevel();
+  // Level 2.
+  const LinkKeys& keys = graph.linkKeys();
+  auto filter = std::make_unique<StartFilter>();
+  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { filter->add(unit); });
+  const FirstLevels levels = firstLevels(keys, *filter, starts, goals, chunkBytes);
+  filter.reset();
+  if (levels.foundUnitLink != kNone) {
+    result.chain = {tailOf(keys[levels.foundUnitLink]), levels.foundUnit};
+    result.outcome = WayOutcome::kFound;
+    return result;
   }
-  if (wave.found() == kNone && more) {
-    LeavingArcs leaving;
-    groupLeavingArcs(ends, bias, unitCount, &leaving);
-    const LeavingArc* const arcs = leaving.arcs.get();
-    const std::uint32_t* const offsets = leaving.offsets.data();
-    while (wave.found() == kNone && more) {
-      const std::uint32_t* const levelEnd = wave.levelEnd();
-      for (const std::uint32_t* q = wave.levelBegin(); q != levelEnd; ++q) {
-        // The units' groups lie anywhere in memory: ask for them early.
-        if (q + kOffsetsAhead < wave.queueEnd()) prefetch(&offsets[q[kOffsetsAhead]]);
-        if (q + kArcsAhead < wave.queueEnd()) prefetch(&arcs[offsets[q[kArcsAhead]]]);
-        for (std::uint32_t e = offsets[*q], stop = offsets[*q + 1]; e != stop; ++e) {
-          wave.follow(arcs[e]);
-        }
-      }
-      more = wave.closeLevel();
-    }
-  }
-  if (wave.found() == kNone) {
+  if (!levels.secondLevel) {
     result.outcome = WayOutcome::kNoWay;
     return result;
   }
-  wave.walkBack(ends, bias, index, &result.chain);
+
+  // The wave, from level 1 again, over all arcs. The marker units' indexes
+  // are no longer needed: many markers may share a value.
+  const std::size_t startCount = starts.size();
+  starts = UnitIndex();
+  goals = UnitIndex();
+  UnitIndex index = waveIndex(graph, startValue, levels, startCount, chunkBytes);
+  LeavingArcs leaving;
+  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, &leaving);
+  ChunkedBits goalIds(index.size(), chunkBytes);
+  forMarkerUnits(graph, goalValue, [&](std::int32_t unit) {
+    if (auto id = index.find(unit)) goalIds.insert(*id);
+  });
+  Wave wave(keys, index.size(), goalIds, chunkBytes);
+  forMarkerUnits(graph, startValue,
+                 [&](std::int32_t unit) { wave.addStart(index.idOf(unit), unit); });
+  bool more = wave.closeLevel();
+  while (!wave.found() && more) {
+    wave.followLevel(leaving);
+    more = wave.closeLevel();
+  }
+  if (!wave.found()) {
+    result.outcome = WayOutcome::kNoWay;
+    return result;
+  }
+  wave.walkBack(index, &result.chain);
   result.outcome = WayOutcome::kFound;
   return result;
+}
+
+WaySearchResult findWay(const Graph& graph, std::string_view startValue,
+                        std::string_view goalValue) {
+  return findWayInChunks(graph, startValue, goalValue, kDefaultChunkBytes);
 }
 
 }  // namespace korvo

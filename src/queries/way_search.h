@@ -5,15 +5,18 @@
 // the smallest goal unit on the lowest level that holds one, and walking
 // back, each unit's predecessor comes from the LAST link in link order that
 // leads into it from one level lower. Negative unit numbers are ordinary
-// units. All working data lives for one call; the graph is only read.
+// units. All working data lives for one call, in chunks of at most
+// kDefaultChunkBytes (see way_search_storage.h); the graph is only read.
 #ifndef KORVO_QUERIES_WAY_SEARCH_H_
 #define KORVO_QUERIES_WAY_SEARCH_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "graph/graph.h"
+#include "queries/way_search_storage.h"
 
 namespace korvo {
 
@@ -32,6 +35,11 @@ struct WaySearchResult {
 // Throws std::bad_alloc; the graph is never changed.
 WaySearchResult findWay(const Graph& graph, std::string_view startValue,
                         std::string_view goalValue);
+
+// The same with working arrays in chunks of at most `chunkBytes` bytes, so
+// that tests can make the chunk edges fall anywhere.
+WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
+                                std::string_view goalValue, std::size_t chunkBytes);
 
 }  // namespace korvo
 

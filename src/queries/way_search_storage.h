@@ -1,0 +1,139 @@
+// Working storage of one path search, kept in pieces: a 32-bit host's address
+// space is fragmented long before it is used up, so no array here asks for
+// one block larger than its chunk (kDefaultChunkBytes unless a test asks for
+// less, to make the chunk edges easy to reach).
+//
+// ChunkedArray<T> is a fixed-length array of trivially copyable T in chunks
+// of a power of two elements; ChunkedBits is a bit per index on top of it.
+// Both throw std::bad_alloc when a chunk cannot be had, and then hold
+// nothing that leaks.
+//
+// Example:
+//   ChunkedArray<std::uint32_t> queue(units, chunkBytes);  // contents unset
+//   queue[i] = unit;
+#ifndef KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
+#define KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace korvo {
+
+// 1 MiB: large enough that the chunk table and the chunk edges cost next to
+// nothing, small enough that even a fragmented address space has room.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{1} << 20;
+
+template <typename T>
+class ChunkedArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  ChunkedArray() = default;
+
+  // `size` elements, uninitialised, in chunks of at most `chunkBytes` bytes
+  // (at least one element a chunk).
+  ChunkedArray(std::size_t size, std::size_t chunkBytes) { reset(size, chunkBytes); }
+
+  // Drops what is held and makes room for `size` uninitialised elements.
+  void reset(std::size_t size, std::size_t chunkBytes) {
+    chunks_.clear();
+    size_ = 0;
+    lastLength_ = 0;
+    const std::size_t perChunk = std::bit_floor(std::max<std::size_t>(1, chunkBytes / sizeof(T)));
+    shift_ = static_cast<unsigned>(std::countr_zero(perChunk));
+    mask_ = perChunk - 1;
+    grow(size);
+  }
+
+  // Makes room for `size` elements (no fewer than now), keeping those held;
+  // the new ones are uninitialised. Every chunk but the last is full, and
+  // the last holds no more than it must.
+  void grow(std::size_t size) {
+    if (size <= size_) return;
+    const std::size_t perChunk = mask_ + 1;
+    if (!chunks_.empty() && lastLength_ < perChunk) {
+      // Doubling, so that growing one element at a time copies little.
+      const std::size_t needed = size - ((chunks_.size() - 1) << shift_);
+      const std::size_t length = std::min(perChunk, std::max(needed, 2 * lastLength_));
+      auto longer = std::make_unique_for_overwrite<T[]>(length);
+      std::memcpy(static_cast<void*>(longer.get()), chunks_.back().get(), lastLength_ * sizeof(T));
+      chunks_.back() = std::move(longer);
+      lastLength_ = length;
+    }
+    while ((chunks_.size() << shift_) < size) {
+      const std::size_t needed = size - (chunks_.size() << shift_);
+      const std::size_t length = std::min(perChunk, needed);
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(length));
+      lastLength_ = length;
+    }
+    size_ = size;
+  }
+
+  // Gives every chunk back.
+  void release() {
+    chunks_ = {};
+    size_ = 0;
+    lastLength_ = 0;
+  }
+
+  // Sets every element's bytes to zero.
+  void zero() {
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+      std::memset(static_cast<void*>(chunks_[c].get()), 0, chunkLength(c) * sizeof(T));
+    }
+  }
+
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return chunks_[i >> shift_][i & mask_]; }
+  const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
+
+  // Elements per chunk, and chunk c's elements, for loops that go chunk by
+  // chunk.
+  std::size_t chunkElements() const { return mask_ + 1; }
+  std::size_t chunkCount() const { return chunks_.size(); }
+  T* chunk(std::size_t c) { return chunks_[c].get(); }
+  const T* chunk(std::size_t c) const { return chunks_[c].get(); }
+  std::size_t chunkLength(std::size_t c) const {
+    return std::min(mask_ + 1, size_ - (c << shift_));
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+  std::size_t lastLength_ = 0;  // elements allocated in the last chunk
+  unsigned shift_ = 0;
+  std::size_t mask_ = 0;
+};
+
+// One bit per index below `size`, all clear at first.
+class ChunkedBits {
+ public:
+  ChunkedBits() = default;
+  ChunkedBits(std::size_t size, std::size_t chunkBytes) : words_((size + 63) / 64, chunkBytes) {
+    words_.zero();
+  }
+
+  bool contains(std::size_t i) const { return (words_[i >> 6] & bit(i)) != 0; }
+  void insert(std::size_t i) { words_[i >> 6] |= bit(i); }
+  void erase(std::size_t i) { words_[i >> 6] &= ~bit(i); }
+
+  // The word holding bits [64 w, 64 w + 64).
+  std::uint64_t word(std::size_t w) const { return words_[w]; }
+  std::size_t wordCount() const { return words_.size(); }
+
+ private:
+  static std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << (i & 63); }
+
+  ChunkedArray<std::uint64_t> words_;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
