@@ -691,7 +691,9 @@ class InteractiveTest(unittest.TestCase):
         found = self.wait_for_match(r"\[modes ([^\]]*)\]")
         screen = found.string
         self.assertIn("getNewUnitNumber", screen)
-        self.assertIn("\n1\n", screen)
+        # Keys typed before the shell started are echoed before its prompts,
+        # so the answer may follow a prompt on its line.
+        self.assertRegex(screen, r"(?m)^(korvo> )*1$")
         modes = found.group(1).split()
         for mode in ("icanon", "echo", "isig", "opost"):
             self.assertIn(mode, modes, screen)
