@@ -27,8 +27,12 @@
 #include <string>
 
 #include "korvo/korvo.h"
+#include "windows_dll.h"
 
 namespace {
+
+using korvo::testing::dllPath;
+using korvo::testing::resolve;
 
 constexpr long long kMillion = 1000000;
 constexpr std::int32_t kGoalUnit = 3000000;
@@ -107,18 +111,6 @@ std::size_t crtHeapInUse() {
     if (entry._useflag == _USEDENTRY) total += entry._size;
   }
   return total;
-}
-
-std::string dllPath() {
-  char buffer[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  std::string path(buffer, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + "korvo.dll";
-}
-
-template <typename Fn>
-Fn resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
 class Dll {

@@ -15,24 +15,14 @@
 #include <string>
 
 #include "korvo/korvo.h"
+#include "windows_dll.h"
 #include "transcript.h"
 
 namespace korvo {
 namespace {
 
-std::string dllPath() {
-  char buffer[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  std::string path(buffer, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + "korvo.dll";
-}
-
-// GetProcAddress's FARPROC goes through the generic void (*)() on its way to
-// the real type.
-template <typename Fn>
-Fn resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using korvo::testing::dllPath;
+using korvo::testing::resolve;
 
 // korvo.dll loaded for the object's lifetime, with both exports resolved.
 class LoadedDll {
