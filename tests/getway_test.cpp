@@ -262,19 +262,32 @@ TEST(FindWayTest, MatchesLiteralWaveAcrossChunkEdges) {
 // arc plus the start units plus 64, and hashes them beyond; the answer must
 // not change at the edge, nor with the numbers moved below zero. Each graph
 // has two arcs and one start, so the edge lies at a range of 67: the goal
-// unit g on level 3 makes the range g + 1.
+// unit g on level 3 makes the range g + 1. Links that are no arcs (no
+// arrow, two arrows, a unit to itself) may widen the range the search
+// takes, past the edge; that must not change the answer either.
 TEST(GetWayTest, SameAnswerAtTheEdgeOfTheOffsetTable) {
   for (std::int32_t shift : {0, -1000, -2147483647 + 100}) {
+    const auto unit = [shift](std::int32_t u) { return std::to_string(u + shift); };
+    const std::string noArcs[] = {
+        "",
+        "NET(" + unit(-1) + ",-,e,-," + unit(1) + ")",
+        "NET(" + unit(1) + ",<,e,>," + unit(2000) + ")",
+        "NET(" + unit(5000) + ",-,e,>," + unit(5000) + ")",
+    };
     for (std::int32_t goal : {65, 66, 67, 1000}) {
-      const auto unit = [shift](std::int32_t u) { return std::to_string(u + shift); };
-      SCOPED_TRACE("goal " + std::to_string(goal) + ", shift " + std::to_string(shift));
-      expectWays({"new", "NET(" + unit(0) + ",-,e,>," + unit(1) + ")",
-                  "NET(" + unit(goal) + ",<,e,-," + unit(1) + ")",
-                  "MARKER(" + unit(0) + ",-,m,-,S)", "MARKER(" + unit(goal) + ",-,m,-,T)"},
-                 {
-                     {"GETWAY(S,T)", unit(0) + "," + unit(1) + "," + unit(goal)},
-                     {"GETWAY(T,S)", "NOWAY"},
-                 });
+      for (const std::string& noArc : noArcs) {
+        SCOPED_TRACE("goal " + std::to_string(goal) + ", shift " + std::to_string(shift) +
+                     ", also " + noArc);
+        std::vector<std::string> commands = {
+            "new", "NET(" + unit(0) + ",-,e,>," + unit(1) + ")",
+            "NET(" + unit(goal) + ",<,e,-," + unit(1) + ")", "MARKER(" + unit(0) + ",-,m,-,S)",
+            "MARKER(" + unit(goal) + ",-,m,-,T)"};
+        if (!noArc.empty()) commands.push_back(noArc);
+        expectWays(commands, {
+                                 {"GETWAY(S,T)", unit(0) + "," + unit(1) + "," + unit(goal)},
+                                 {"GETWAY(T,S)", "NOWAY"},
+                             });
+      }
     }
   }
 }

@@ -80,21 +80,33 @@ struct InsertedIds {
   }
 };
 
-// Counts in offsets[t] the arcs leaving each unit t, in link order.
+// Counts in offsets[t] the arcs leaving each unit t, chunk by chunk of the
+// keys (the pipeline drains at each chunk's end, which costs next to
+// nothing against a chunk's length).
 template <typename Ids>
 void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offsets) {
-  const std::size_t n = keys.size();
-  std::array<ArcIds, kAhead> ahead;
-  for (std::size_t i = 0; i < n + kAhead; ++i) {
-    if (i + 2 * kAhead < n) ids.prefetch(keys[i + 2 * kAhead]);
-    if (i >= kAhead) {
-      const ArcIds arc = ahead[i % kAhead];
-      if (arc.tail != kNoArc) ++(*offsets)[arc.tail];
-    }
-    if (i < n) {
-      const ArcIds arc = ids(keys[i]);
-      if (arc.tail != kNoArc) prefetch(&(*offsets)[arc.tail]);
-      ahead[i % kAhead] = arc;
+  std::uint32_t sink = 0;
+  std::array<std::uint32_t, kAhead> ahead;
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    const auto chunk = keys.chunk(c);
+    const LinkKey* const key = chunk.data();
+    const std::size_t n = chunk.size();
+    for (std::size_t i = 0; i < n + kAhead; ++i) {
+      if (i + 2 * kAhead < n) ids.prefetch(key[i + 2 * kAhead]);
+      if (i >= kAhead) {
+        // A link that is no arc counts into `sink`, chosen without a branch
+        // (arcs and others come at random). The offsets may have grown
+        // since: the id is looked up again.
+        const std::uint32_t tail = ahead[i % kAhead];
+        const bool isArc = tail != kNoArc;
+        std::uint32_t* const count = &(*offsets)[isArc ? tail : 0];
+        ++*(isArc ? count : &sink);
+      }
+      if (i < n) {
+        const std::uint32_t tail = ids(key[i]).tail;
+        prefetch(&(*offsets)[tail != kNoArc ? tail : 0]);
+        ahead[i % kAhead] = tail;
+      }
     }
   }
 }
@@ -111,29 +123,36 @@ void sumCounts(ChunkedArray<std::uint32_t>* offsets) {
   }
 }
 
-// Places the arcs from the last link backwards: each group fills from its
-// end, and its offset ends at its start.
+// Places the arcs from the last link backwards, chunk by chunk of the keys:
+// each group fills from its end, and its offset ends at its start.
 template <typename Ids>
 void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size_t arcCount,
                LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   ChunkedArray<LeavingArc>& arcs = leaving->arcs;
-  const std::size_t n = keys.size();
   std::array<ArcIds, kAhead> ahead;
-  for (std::size_t step = 0; step < n + kAhead; ++step) {
-    // Link i is placed now; link i - kAhead (placed kAhead steps later) has
-    // its ids found.
-    if (step + 2 * kAhead < n) ids.prefetch(keys[n - 1 - step - 2 * kAhead]);
-    if (step >= kAhead) {
-      const std::size_t i = n - 1 - (step - kAhead);
-      const ArcIds arc = ahead[i % kAhead];
-      if (arc.tail != kNoArc) arcs[--offsets[arc.tail]] = {arc.head, static_cast<std::uint32_t>(i)};
-    }
-    if (step < n) {
-      const std::size_t i = n - 1 - step;
-      const ArcIds arc = ids(keys[i]);
-      if (arc.tail != kNoArc) prefetch(&offsets[arc.tail]);
-      ahead[i % kAhead] = arc;
+  for (std::size_t c = keys.chunkCount(); c-- > 0;) {
+    const auto chunk = keys.chunk(c);
+    const LinkKey* const key = chunk.data();
+    const std::size_t n = chunk.size();
+    const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
+    for (std::size_t step = 0; step < n + kAhead; ++step) {
+      // Key i is placed now; key i - kAhead (placed kAhead steps later) has
+      // its ids found.
+      if (step + 2 * kAhead < n) ids.prefetch(key[n - 1 - step - 2 * kAhead]);
+      if (step >= kAhead) {
+        const std::size_t i = n - 1 - (step - kAhead);
+        const ArcIds arc = ahead[i % kAhead];
+        if (arc.tail != kNoArc) {
+          arcs[--offsets[arc.tail]] = {arc.head, first + static_cast<std::uint32_t>(i)};
+        }
+      }
+      if (step < n) {
+        const std::size_t i = n - 1 - step;
+        const ArcIds arc = ids(key[i]);
+        if (arc.tail != kNoArc) prefetch(&offsets[arc.tail]);
+        ahead[i % kAhead] = arc;
+      }
     }
   }
   offsets[unitCount] = static_cast<std::uint32_t>(arcCount);

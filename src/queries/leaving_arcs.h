@@ -37,7 +37,10 @@ inline bool arcOf(const LinkKey& key, std::int32_t* tail, std::int32_t* head) {
   const std::uint32_t swap = (first ^ second) & (0u - static_cast<std::uint32_t>(backwards));
   *tail = static_cast<std::int32_t>(first ^ swap);
   *head = static_cast<std::int32_t>(second ^ swap);
-  return (backwards || key.endFlags == kSecondArrow) && first != second;
+  // Bitwise, not short-circuit, so that no branch is taken on the flags.
+  const unsigned oneArrow =
+      static_cast<unsigned>(backwards) | static_cast<unsigned>(key.endFlags == kSecondArrow);
+  return (oneArrow & static_cast<unsigned>(first != second)) != 0;
 }
 
 struct LeavingArc {

@@ -93,7 +93,8 @@ void forMarkerUnits(const Graph& graph, std::string_view value, Visit visit) {
 }
 
 // A quick "surely not" for the start units, so that the pass over every link
-// tests most tails with one bit: 2^16 bits, one per hash of a unit number.
+// tests most tails with one bit: 2^18 bits (32 KiB, within a first-level
+// cache), one per hash of a unit number.
 class StartFilter {
  public:
   void add(std::int32_t unit) { bits_[slot(unit) >> 6] |= std::uint64_t{1} << (slot(unit) & 63); }
@@ -103,10 +104,11 @@ class StartFilter {
 
  private:
   static std::uint32_t slot(std::int32_t unit) {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> 16;
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> (32 - kSlotBits);
   }
 
-  std::array<std::uint64_t, 1024> bits_{};
+  static constexpr unsigned kSlotBits = 18;
+  std::array<std::uint64_t, (std::size_t{1} << kSlotBits) / 64> bits_{};
 };
 
 // What the first pass over the links learns.
@@ -115,34 +117,90 @@ struct FirstLevels {
   std::int32_t foundUnit = 0;
   bool secondLevel = false;  // some unit is on level 2
   std::size_t arcCount = 0;
-  UnitBounds bounds;  // of the arcs' units
+  UnitBounds bounds;  // of the links' units, arcs or not
 };
+
+// Links scanned at a time by the first pass, whose "maybe a start" links
+// are then looked at one by one.
+constexpr std::size_t kScanBlock = 512;
+
+// Counts and bounds of the arcs of one block of keys, the bounds kept
+// apart for the first and the second unit of a link (which of them is the
+// tail does not matter here).
+struct BlockTotals {
+  std::size_t arcCount = 0;
+  std::int32_t low[2] = {std::numeric_limits<std::int32_t>::max(),
+                         std::numeric_limits<std::int32_t>::max()};
+  std::int32_t high[2] = {std::numeric_limits<std::int32_t>::min(),
+                          std::numeric_limits<std::int32_t>::min()};
+};
+
+// Scans keys[0, n), n <= kScanBlock, adding to `totals`, and writes to
+// `maybe` the places of the arcs whose tail passes the filter; returns how
+// many. No branch per link: the arrows are random, and a start tail is rare.
+// The bounds take every link's units, arcs or not: cheaper, and a wider
+// range only makes the wave's index larger within its own limit.
+std::size_t scanBlock(const LinkKey* key, std::size_t n, const StartFilter& filter,
+                      std::uint32_t* maybe, BlockTotals* totals) {
+  std::size_t arcCount = totals->arcCount;
+  std::int32_t low0 = totals->low[0];
+  std::int32_t low1 = totals->low[1];
+  std::int32_t high0 = totals->high[0];
+  std::int32_t high1 = totals->high[1];
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    const std::uint32_t isArc = arcOf(key[i], &tail, &head) ? 1 : 0;
+    arcCount += isArc;
+    low0 = std::min(low0, key[i].unitNumber);
+    low1 = std::min(low1, key[i].secondUnitNumber);
+    high0 = std::max(high0, key[i].unitNumber);
+    high1 = std::max(high1, key[i].secondUnitNumber);
+    maybe[found] = static_cast<std::uint32_t>(i);
+    found += isArc & static_cast<std::uint32_t>(filter.mayHold(tail));
+  }
+  totals->arcCount = arcCount;
+  totals->low[0] = low0;
+  totals->low[1] = low1;
+  totals->high[0] = high0;
+  totals->high[1] = high1;
+  return found;
+}
 
 // Levels 1 and 2 with no start unit a goal: level 2 is the heads of the arcs
 // leaving start units that are not start units themselves. The found unit
 // is the smallest goal among them, reached (for the walk back) by the last
-// such arc into it.
+// such arc into it. The pass goes block by block over the keys' chunks.
 FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const UnitIndex& starts,
                         const UnitIndex& goals, std::size_t chunkBytes) {
   FirstLevels levels;
   // For each goal unit, the last link in link order from level 1 into it.
   ChunkedArray<std::uint32_t> lastFromStart(goals.size(), chunkBytes);
   for (std::size_t i = 0; i < goals.size(); ++i) lastFromStart[i] = kNone;
-  UnitBounds bounds;
-  std::size_t arcCount = 0;
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  for (std::size_t i = 0, n = keys.size(); i < n; ++i) {
-    if (!arcOf(keys[i], &tail, &head)) continue;
-    ++arcCount;
-    bounds.add(tail);
-    bounds.add(head);
-    if (!filter.mayHold(tail) || !starts.find(tail) || starts.find(head)) continue;
-    levels.secondLevel = true;
-    if (auto goal = goals.find(head)) lastFromStart[*goal] = static_cast<std::uint32_t>(i);
+  BlockTotals totals;
+  std::array<std::uint32_t, kScanBlock> maybe;
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    const auto chunk = keys.chunk(c);
+    for (std::size_t begin = 0; begin < chunk.size(); begin += kScanBlock) {
+      const LinkKey* const block = chunk.data() + begin;
+      const std::size_t found =
+          scanBlock(block, std::min(kScanBlock, chunk.size() - begin), filter, maybe.data(), &totals);
+      for (std::size_t m = 0; m < found; ++m) {
+        std::int32_t tail = 0;
+        std::int32_t head = 0;
+        arcOf(block[maybe[m]], &tail, &head);
+        if (!starts.find(tail) || starts.find(head)) continue;
+        levels.secondLevel = true;
+        if (auto goal = goals.find(head)) {
+          lastFromStart[*goal] = static_cast<std::uint32_t>(keys.chunkStart(c) + begin + maybe[m]);
+        }
+      }
+    }
   }
-  levels.arcCount = arcCount;
-  levels.bounds = bounds;
+  levels.arcCount = totals.arcCount;
+  levels.bounds.low = std::min(totals.low[0], totals.low[1]);
+  levels.bounds.high = std::max(totals.high[0], totals.high[1]);
   // A goal's unit number is the head of the link that reached it.
   for (std::size_t g = 0; g < goals.size(); ++g) {
     const std::uint32_t link = lastFromStart[g];
