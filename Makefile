@@ -32,7 +32,7 @@ run: deps $(BUILD)/CMakeCache.txt
 	$(BUILD)/bin/korvo-shell --echo examples/roads.korvo
 
 test-linux: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-windows:
 ifeq ($(SKIP_WINDOWS),1)

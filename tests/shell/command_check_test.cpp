@@ -5,8 +5,11 @@
 // this table is what holds them together.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/module_loader.h"
 #include "shell/command_check.h"
@@ -79,11 +82,7 @@ class CommandCheckTest : public ::testing::Test {
 
   // "the second unit 'y' ... is read as 0": the element added has that.
   static void expectReadAs(const std::string& message, const GraphSnapshot& after) {
-    static const std::regex kReadAs("the (first unit|second unit|unit) '[^']*' is [a-z ]+ "
-                                    "read as (-?[0-9]+)");
-    for (std::sregex_iterator it(message.begin(), message.end(), kReadAs), end; it != end; ++it) {
-      const std::string field = (*it)[1];
-      const std::int32_t value = std::stoi((*it)[2]);
+    for (const auto& [field, value] : readings(message)) {
       if (field == "unit") {
         ASSERT_FALSE(after.markers.empty());
         EXPECT_EQ(after.markers.back().unit, value) << message;
@@ -93,6 +92,27 @@ class CommandCheckTest : public ::testing::Test {
         EXPECT_EQ(field == "first unit" ? link.firstUnit : link.secondUnit, value) << message;
       }
     }
+  }
+
+  // Every "the FIELD '...' is ... read as N" in `message`, as (FIELD, N).
+  // (Taken apart by hand: <regex> draws false warnings from g++ 12 at -O1.)
+  static std::vector<std::pair<std::string_view, std::int32_t>> readings(
+      const std::string& message) {
+    static constexpr std::string_view kFields[] = {"first unit", "second unit", "unit"};
+    std::vector<std::pair<std::string_view, std::int32_t>> found;
+    for (std::size_t at = message.find("the "); at != std::string::npos;
+         at = message.find("the ", at + 1)) {
+      const std::string_view rest = std::string_view(message).substr(at + 4);
+      for (const std::string_view field : kFields) {
+        if (!rest.starts_with(field) || !rest.substr(field.size()).starts_with(" '")) continue;
+        const std::size_t close = rest.find('\'', field.size() + 2);
+        const std::size_t readAs = rest.find(" read as ", close);
+        if (close == std::string_view::npos || readAs == std::string_view::npos) break;
+        found.emplace_back(field, std::stoi(std::string(rest.substr(readAs + 9))));
+        break;
+      }
+    }
+    return found;
   }
 
   ModuleLoader module_;
