@@ -20,12 +20,16 @@ target_compile_options(korvo_warnings INTERFACE -Wall -Wextra -Wpedantic)
 # korvo_module_code(<target>)
 # Compiles <target> as the module's own code: position-independent, its
 # symbols hidden, and (gcc on Linux) no unique global symbols, which would
-# keep the module from being unloaded.
+# keep the module from being unloaded. Loops start on 32-byte boundaries:
+# the link scans are loops of a few instructions, and where the linker
+# happened to place them moved GETNET's speed by a third from one build to
+# the next.
 function(korvo_module_code target)
   set_target_properties(${target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-falign-loops=32>)
   if(NOT WIN32)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   endif()

@@ -5,6 +5,10 @@
 namespace korvo::testing {
 namespace {
 
+// The reply of a query without an active graph. A std::string, since
+// assigning the literal draws a false -Wrestrict from g++ 12 at -O3.
+const std::string kNoGraphReply = "0";
+
 constexpr std::int64_t kLargest = 2147483647;
 constexpr std::int64_t kSmallest = -2147483647 - 1;
 
@@ -299,7 +303,7 @@ void ReferenceChannel::getNetQuery(const std::string& command) {
 
   const Graph* graph = activeGraph();
   if (graph == nullptr) {
-    reply_ = "0";
+    reply_ = kNoGraphReply;
     return;
   }
   pending_.clear();
@@ -360,7 +364,7 @@ void ReferenceChannel::getMarkerQuery(const std::string& command) {
 
   const Graph* graph = activeGraph();
   if (graph == nullptr) {
-    reply_ = "0";
+    reply_ = kNoGraphReply;
     return;
   }
   pending_.clear();
@@ -412,7 +416,7 @@ void ReferenceChannel::getWayQuery(const std::string& command) {
   if (!values) return;
   const Graph* graph = activeGraph();
   if (graph == nullptr) {
-    reply_ = "0";
+    reply_ = kNoGraphReply;
     return;
   }
   bool answered = false;

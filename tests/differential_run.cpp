@@ -17,7 +17,9 @@ std::string describeList(const std::vector<std::string>& texts) {
       out += "... " + std::to_string(texts.size() - 9) + " more ..., ";
       i = texts.size() - 1;
     }
-    out += "\"" + printable(texts[i]) + "\"";
+    out += '"';
+    out += printable(texts[i]);
+    out += '"';
   }
   return out + "]";
 }
