@@ -7,7 +7,7 @@
 namespace korvo::shell {
 namespace {
 
-struct OptionSpec {
+struct ShellOption {
   std::string_view name;     // "--module"
   std::string_view alias;    // another spelling, or empty
   std::string_view value;    // the value's name in the usage, empty: none
@@ -16,8 +16,8 @@ struct OptionSpec {
   bool (*apply)(const std::string& value, Options* options, std::string* error);
 };
 
-const std::vector<OptionSpec>& optionSpecs() {
-  static const std::vector<OptionSpec> kSpecs = {
+const std::vector<ShellOption>& shellOptions() {
+  static const std::vector<ShellOption> kOptions = {
       {"--module", "", "PATH",
        "load this build of the module (default: the one next to\n"
        "korvo-shell, or in the library folder of its installation)",
@@ -59,35 +59,35 @@ const std::vector<OptionSpec>& optionSpecs() {
          return options->showVersion = true;
        }},
   };
-  return kSpecs;
+  return kOptions;
 }
 
-const OptionSpec* findOption(std::string_view name) {
-  for (const OptionSpec& spec : optionSpecs()) {
-    if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+const ShellOption* findOption(std::string_view name) {
+  for (const ShellOption& option : shellOptions()) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
   }
   return nullptr;
 }
 
 std::string makeUsage() {
   std::string text = "usage: korvo-shell";
-  for (const OptionSpec& spec : optionSpecs()) {
-    if (spec.name == "--help" || spec.name == "--version") continue;
-    text.append(" [").append(spec.name);
-    if (!spec.value.empty()) text.append(" ").append(spec.value);
+  for (const ShellOption& option : shellOptions()) {
+    if (option.name == "--help" || option.name == "--version") continue;
+    text.append(" [").append(option.name);
+    if (!option.value.empty()) text.append(" ").append(option.value);
     text.append("]");
   }
   text += " [FILE...]\n"
           "Runs Korvo commands, one per line, from each FILE in turn (\"-\" is standard input),\n"
           "else interactively on a terminal, else from standard input, and prints the answers.\n";
   constexpr std::size_t kColumn = 23;
-  for (const OptionSpec& spec : optionSpecs()) {
+  for (const ShellOption& option : shellOptions()) {
     std::string left = "  ";
-    left.append(spec.name);
-    if (!spec.alias.empty()) left.append(", ").append(spec.alias);
-    if (!spec.value.empty()) left.append(" ").append(spec.value);
+    left.append(option.name);
+    if (!option.alias.empty()) left.append(", ").append(option.alias);
+    if (!option.value.empty()) left.append(" ").append(option.value);
     left.resize(std::max(left.size() + 2, kColumn), ' ');
-    std::string_view help = spec.help;
+    std::string_view help = option.help;
     while (true) {
       const std::size_t end = help.find('\n');
       text.append(left).append(help.substr(0, end)).append("\n");
@@ -128,12 +128,12 @@ bool parseOptions(const std::vector<std::string>& arguments, Options* options,
       value = argument.substr(equals + 1);
       hasValue = true;
     }
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) {
+    const ShellOption* option = findOption(name);
+    if (option == nullptr) {
       *error = "unknown option '" + argument + "'";
       return false;
     }
-    const bool takesValue = !spec->value.empty();
+    const bool takesValue = !option->value.empty();
     if (takesValue && !hasValue) {
       if (i + 1 == arguments.size()) {
         *error = "option " + name + " needs a value";
@@ -144,7 +144,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options* options,
       *error = "option " + name + " takes no value";
       return false;
     }
-    if (!spec->apply(value, options, error)) return false;
+    if (!option->apply(value, options, error)) return false;
   }
   return true;
 }
