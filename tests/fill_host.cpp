@@ -18,7 +18,6 @@
 //   stores links again.
 // The exit status is 0 when every check passed. Built twice by
 // tests/windows_tests.cmake: plain, and large-address-aware.
-#include <malloc.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +31,7 @@
 namespace {
 
 using korvo::testing::dllPath;
+using korvo::testing::crtHeapInUse;
 using korvo::testing::resolve;
 
 constexpr long long kMillion = 1000000;
@@ -100,17 +100,6 @@ std::string describe(const AddressSpace& space) {
   return "largest free region " + mib(space.largestFree) + ", free in all " +
          mib(space.freeTotal) + ", reserved " + mib(space.reserved) + ", committed " +
          mib(space.committed);
-}
-
-// Bytes in use on the C runtime's heap, which the DLL's operator new shares
-// with this program.
-std::size_t crtHeapInUse() {
-  std::size_t total = 0;
-  _HEAPINFO entry{};
-  while (_heapwalk(&entry) == _HEAPOK) {
-    if (entry._useflag == _USEDENTRY) total += entry._size;
-  }
-  return total;
 }
 
 class Dll {

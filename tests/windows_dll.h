@@ -1,11 +1,13 @@
 // What the Windows test hosts share to load korvo.dll as a real host does:
 // the DLL's path beside the running program, and the exports resolved by
-// their undecorated names.
+// their undecorated names, and the C runtime heap they share with it.
 #ifndef KORVO_TESTS_WINDOWS_DLL_H_
 #define KORVO_TESTS_WINDOWS_DLL_H_
 
+#include <malloc.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace korvo::testing {
@@ -23,6 +25,17 @@ inline std::string dllPath() {
 template <typename Fn>
 Fn resolve(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// Bytes in use on the C runtime's heap, which the DLL's operator new shares
+// with the program.
+inline std::size_t crtHeapInUse() {
+  std::size_t total = 0;
+  _HEAPINFO entry{};
+  while (_heapwalk(&entry) == _HEAPOK) {
+    if (entry._useflag == _USEDENTRY) total += entry._size;
+  }
+  return total;
 }
 
 }  // namespace korvo::testing

@@ -3,7 +3,6 @@
 // undecorated names, the transcripts replayed through the resolved pointers,
 // and FreeLibrary followed by a new LoadLibraryA back to the load state, with
 // all the memory of the unloaded module given back.
-#include <malloc.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@ namespace korvo {
 namespace {
 
 using korvo::testing::dllPath;
+using korvo::testing::crtHeapInUse;
 using korvo::testing::resolve;
 
 // korvo.dll loaded for the object's lifetime, with both exports resolved.
@@ -54,17 +54,6 @@ class LoadedDll {
   KorvoSendStringFn send_ = nullptr;
   KorvoRecvStringFn recv_ = nullptr;
 };
-
-// Bytes in use on the C runtime's heap, which the DLL's operator new shares
-// with this program.
-std::size_t crtHeapInUse() {
-  std::size_t total = 0;
-  _HEAPINFO entry{};
-  while (_heapwalk(&entry) == _HEAPOK) {
-    if (entry._useflag == _USEDENTRY) total += entry._size;
-  }
-  return total;
-}
 
 // How far the stack pointer moved over a call of `send` that pushed one
 // argument: -4 when the caller pops it (cdecl), 0 when the callee did.
