@@ -31,8 +31,8 @@
 namespace {
 
 using korvo::testing::dllPath;
+using korvo::testing::LoadedDll;
 using korvo::testing::crtHeapInUse;
-using korvo::testing::resolve;
 
 constexpr long long kMillion = 1000000;
 constexpr std::int32_t kGoalUnit = 3000000;
@@ -102,49 +102,21 @@ std::string describe(const AddressSpace& space) {
          mib(space.committed);
 }
 
-class Dll {
- public:
-  bool load() {
-    module_ = LoadLibraryA(dllPath().c_str());
-    if (module_ == nullptr) return false;
-    send_ = resolve<KorvoSendStringFn>(module_, "SendString");
-    recv_ = resolve<KorvoRecvStringFn>(module_, "RecvString");
-    return send_ != nullptr && recv_ != nullptr;
-  }
-  bool unload() {
-    const bool freed = FreeLibrary(module_) != 0;
-    module_ = nullptr;
-    return freed;
-  }
-  void send(const char* text) const { send_(text); }
-  void send(const std::string& text) const { send_(text.c_str()); }
-  std::string recv() const { return recv_(); }
-  std::string ask(const std::string& text) const {
-    send(text);
-    return recv();
-  }
+// GETNET(unit,,,,): the count, with the result lines read and dropped.
+long long linksAt(const LoadedDll& dll, long long unit) {
+  const long long count = std::atoll(dll.ask("GETNET(" + std::to_string(unit) + ",,,,)").c_str());
+  for (long long i = 0; i < count; ++i) dll.recv();
+  return count;
+}
 
-  // GETNET(unit,,,,): the count, with the result lines read and dropped.
-  long long linksAt(long long unit) const {
-    send("GETNET(" + std::to_string(unit) + ",,,,)");
-    const long long count = std::atoll(recv_());
-    for (long long i = 0; i < count; ++i) recv_();
-    return count;
-  }
-  // Link i (i -> i+1) is stored when unit i+1 has a link from i.
-  bool stored(long long i) const {
-    send("GETNET(" + std::to_string(i + 1) + ",<,,-,)");
-    const long long count = std::atoll(recv_());
-    std::string line;
-    for (long long k = 0; k < count; ++k) line = recv_();
-    return count == 1 && line == "\"e\"," + std::to_string(i);
-  }
-
- private:
-  HMODULE module_ = nullptr;
-  KorvoSendStringFn send_ = nullptr;
-  KorvoRecvStringFn recv_ = nullptr;
-};
+// Link i (i -> i+1) is stored when unit i+1 has a link from i.
+bool stored(const LoadedDll& dll, long long i) {
+  const long long count =
+      std::atoll(dll.ask("GETNET(" + std::to_string(i + 1) + ",<,,-,)").c_str());
+  std::string line;
+  for (long long k = 0; k < count; ++k) line = dll.recv();
+  return count == 1 && line == "\"e\"," + std::to_string(i);
+}
 
 std::string netCommand(long long i) {
   char text[48];
@@ -153,7 +125,7 @@ std::string netCommand(long long i) {
 }
 
 // GETWAY(S,H) on the chain: exactly 1,2,...,3000000.
-void checkWay(const Dll& dll, long long links) {
+void checkWay(const LoadedDll& dll, long long links) {
   const std::string before = dll.recv();
   const DWORD start = GetTickCount();
   const std::string reply = dll.ask("GETWAY(S,H)");
@@ -195,8 +167,8 @@ int main(int argc, char** argv) {
   std::printf("fill: address space at start: %s\n", describe(atStart).c_str());
   const std::size_t heapAtStart = crtHeapInUse();
 
-  Dll dll;
-  if (!dll.load()) {
+  LoadedDll dll;
+  if (!dll.ready()) {
     check(false, "korvo.dll loads", dllPath());
     return 1;
   }
@@ -213,7 +185,7 @@ int main(int argc, char** argv) {
   bool full = false;
   while (!full && sent < maxLinks) {
     for (long long k = 0; k < kMillion; ++k) dll.send(netCommand(++sent));
-    if (dll.stored(sent)) {
+    if (stored(dll, sent)) {
       lastChecked = sent;
       if (sent == wayLinks) checkWay(dll, sent);
     } else {
@@ -225,7 +197,7 @@ int main(int argc, char** argv) {
   if (!full) low = high = sent;
   while (high - low > 1) {
     const long long middle = low + (high - low) / 2;
-    (dll.stored(middle) ? low : high) = middle;
+    (stored(dll, middle) ? low : high) = middle;
   }
   const long long storedLinks = low;
   const AddressSpace atStop = addressSpace();
@@ -244,13 +216,12 @@ int main(int argc, char** argv) {
         "largest free region " + mib(atStop.largestFree) + " (at most " +
             mib(kMaxFreeRegionAtStop) + "), not committed in all " + mib(atStop.uncommitted()) +
             " (at most " + mib(kMaxUncommittedAtStop) + ")");
-  bool unchanged = true;
   for (long long i = storedLinks + 1; i <= storedLinks + 1000; ++i) dll.send(netCommand(i));
-  unchanged = !dll.stored(storedLinks + 1) && dll.stored(storedLinks) && dll.stored(1);
+  const bool unchanged = !stored(dll, storedLinks + 1) && stored(dll, storedLinks) && stored(dll, 1);
 
   // Everything answers at full memory.
   check(unchanged, "NET that cannot be stored is ignored, earlier links intact");
-  check(dll.linksAt(1) == 1, "GETNET(1,,,,) answers at full memory");
+  check(linksAt(dll, 1) == 1, "GETNET(1,,,,) answers at full memory");
   check(dll.ask("getActivNumber") == "1", "getActivNumber answers at full memory");
   check(dll.ask("HELP").rfind("FUNCTIONS", 0) == 0, "HELP answers at full memory");
   const std::string way = dll.ask("GETWAY(S,H)");
@@ -258,13 +229,13 @@ int main(int argc, char** argv) {
   dll.send("new");
   check(dll.ask("getActivNumber") == "2", "new at full memory makes graph 2 active");
   dll.send("NET(1,-,e,>,2)");
-  dll.linksAt(2);  // stored or not, it answers
+  linksAt(dll, 2);  // stored or not, it answers
 
   // The host gives back its room: a new graph stores links again.
   VirtualFree(hostReserve, 0, MEM_RELEASE);
   dll.send("new");
   dll.send("NET(1,-,e,>,2)");
-  check(dll.ask("getActivNumber") == "3" && dll.stored(1),
+  check(dll.ask("getActivNumber") == "3" && stored(dll, 1),
         "with room given back, new works and NET is stored in the new graph");
 
   // FreeLibrary gives the memory back; a reloaded module starts clean.
@@ -285,7 +256,7 @@ int main(int argc, char** argv) {
   dll.send("new");
   const long long again = 4 * kMillion;
   for (long long i = 1; i <= again; ++i) dll.send(netCommand(i));
-  check(dll.stored(again) && dll.ask("getActivNumber") == "1",
+  check(stored(dll, again) && dll.ask("getActivNumber") == "1",
         "the reloaded module stores links again", std::to_string(again) + " links");
   dll.unload();
 

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "korvo/korvo.h"
+
 namespace korvo::testing {
 
 // korvo.dll in the folder of the running program.
@@ -37,6 +39,49 @@ inline std::size_t crtHeapInUse() {
   }
   return total;
 }
+
+// korvo.dll loaded for the object's lifetime (or between load() and
+// unload()), with both exports resolved.
+class LoadedDll {
+ public:
+  LoadedDll() { load(); }
+  LoadedDll(const LoadedDll&) = delete;
+  LoadedDll& operator=(const LoadedDll&) = delete;
+  ~LoadedDll() { unload(); }
+
+  // Loads korvo.dll again after unload(); true when both exports resolved.
+  bool load() {
+    module_ = LoadLibraryA(dllPath().c_str());
+    send_ = module_ == nullptr ? nullptr : resolve<KorvoSendStringFn>(module_, "SendString");
+    recv_ = module_ == nullptr ? nullptr : resolve<KorvoRecvStringFn>(module_, "RecvString");
+    return ready();
+  }
+  // FreeLibrary; false when it failed (or nothing was loaded).
+  bool unload() {
+    const bool freed = module_ != nullptr && FreeLibrary(module_) != 0;
+    module_ = nullptr;
+    return freed;
+  }
+
+  // True when the DLL is loaded and both exports resolved.
+  bool ready() const { return module_ != nullptr && send_ != nullptr && recv_ != nullptr; }
+  HMODULE module() const { return module_; }
+
+  void send(const char* text) const { send_(text); }
+  void send(const std::string& text) const { send_(text.c_str()); }
+  std::string recv() const { return recv_(); }
+  std::string ask(const std::string& text) const {
+    send(text);
+    return recv();
+  }
+  KorvoSendStringFn sendFn() const { return send_; }
+  KorvoRecvStringFn recvFn() const { return recv_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  KorvoSendStringFn send_ = nullptr;
+  KorvoRecvStringFn recv_ = nullptr;
+};
 
 }  // namespace korvo::testing
 

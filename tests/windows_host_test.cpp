@@ -21,39 +21,8 @@ namespace korvo {
 namespace {
 
 using korvo::testing::dllPath;
+using korvo::testing::LoadedDll;
 using korvo::testing::crtHeapInUse;
-using korvo::testing::resolve;
-
-// korvo.dll loaded for the object's lifetime, with both exports resolved.
-class LoadedDll {
- public:
-  LoadedDll() : module_(LoadLibraryA(dllPath().c_str())) {
-    if (module_ == nullptr) return;
-    send_ = resolve<KorvoSendStringFn>(module_, "SendString");
-    recv_ = resolve<KorvoRecvStringFn>(module_, "RecvString");
-  }
-  LoadedDll(const LoadedDll&) = delete;
-  LoadedDll& operator=(const LoadedDll&) = delete;
-  ~LoadedDll() { unload(); }
-
-  // True when the DLL is loaded and both exports resolved.
-  bool ready() const { return module_ != nullptr && send_ != nullptr && recv_ != nullptr; }
-  HMODULE module() const { return module_; }
-  void unload() {
-    if (module_ != nullptr) FreeLibrary(module_);
-    module_ = nullptr;
-  }
-
-  void send(const char* text) const { send_(text); }
-  std::string recv() const { return recv_(); }
-  KorvoSendStringFn sendFn() const { return send_; }
-  KorvoRecvStringFn recvFn() const { return recv_; }
-
- private:
-  HMODULE module_;
-  KorvoSendStringFn send_ = nullptr;
-  KorvoRecvStringFn recv_ = nullptr;
-};
 
 // How far the stack pointer moved over a call of `send` that pushed one
 // argument: -4 when the caller pops it (cdecl), 0 when the callee did.
