@@ -31,20 +31,10 @@ struct ArcIds {
   std::uint32_t head = kNoArc;
 };
 
-// Ids by subtraction.
-struct OffsetIds {
-  const UnitIndex& index;
-  void prefetch(const LinkKey&) const {}
-  ArcIds operator()(const LinkKey& key) const {
-    std::int32_t tail = 0;
-    std::int32_t head = 0;
-    if (!arcOf(key, &tail, &head)) return {};
-    return {index.idOf(tail), index.idOf(head)};
-  }
-};
-
-// Ids by look-up in a hashed index that holds every unit already.
-struct LookedUpIds {
+// Ids from an index that holds every unit of an arc already (an offset
+// table, or a hashed index once the arcs have been counted; prefetch does
+// nothing for an offset table).
+struct FoundIds {
   const UnitIndex& index;
   void prefetch(const LinkKey& key) const {
     index.prefetch(key.unitNumber);
@@ -165,9 +155,9 @@ void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arc
   offsets.reset(std::size_t{index.size()} + 1, chunkBytes);
   offsets.zero();
   leaving->arcs.reset(arcCount, chunkBytes);
-  countArcs(keys, OffsetIds{index}, &offsets);
+  countArcs(keys, FoundIds{index}, &offsets);
   sumCounts(&offsets);
-  placeArcs(keys, OffsetIds{index}, index.size(), arcCount, leaving);
+  placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
 // Hashed: the units are inserted, and the arcs counted, in one pass.
@@ -181,7 +171,7 @@ void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
   offsets[index.size()] = 0;
   leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
-  placeArcs(keys, LookedUpIds{index}, index.size(), arcCount, leaving);
+  placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
 }  // namespace

@@ -23,8 +23,7 @@
 
 namespace korvo {
 
-// The graph's link keys, whatever container holds them.
-using LinkKeys = std::remove_cvref_t<decltype(std::declval<const Graph&>().linkKeys())>;
+using LinkKeys = Graph::LinkKeyList;
 
 // Whether the link keyed `key` leads from one unit to another, and if so,
 // from `*tail` to `*head`. A link with no arrow or with two never leads

@@ -9,16 +9,16 @@
 //   reached it from the level before, the walk back's choice.
 // - The walk back (Wave::walkBack), from the found unit along those links.
 //
-// This gives exactly what the level map passes give: levels are shortest
-// distances whatever the order inside a level, the smallest goal is found by
-// comparing unit numbers, and link numbers keep link order for the tie rule.
+// The answer is exactly that of the literal level-by-level wave over an
+// ordered level map (tests/way_reference.h): levels are shortest distances
+// whatever the order inside a level, the smallest goal is found by comparing
+// unit numbers, and link numbers keep link order for the tie rule.
 #include "queries/way_search.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
-#include <new>
 
 #include "queries/leaving_arcs.h"
 #include "queries/unit_index.h"
@@ -68,21 +68,6 @@ struct UnitBounds {
   std::uint64_t range() const { return static_cast<std::uint64_t>(std::int64_t{high} - low) + 1; }
 };
 
-// The distinct units of the markers whose value is `value`, as a hashed
-// index (so a unit named by many markers counts once); false when there is
-// no such marker.
-bool markerUnits(const Graph& graph, std::string_view value, std::size_t chunkBytes,
-                 UnitIndex* units) {
-  std::size_t count = 0;
-  for (const Marker& marker : graph.markers()) count += marker.value() == value ? 1 : 0;
-  if (count == 0) return false;
-  *units = UnitIndex::hashed(count, chunkBytes);
-  for (const Marker& marker : graph.markers()) {
-    if (marker.value() == value) units->insert(marker.unitNumber());
-  }
-  return true;
-}
-
 // Calls `visit(unit)` for the unit of each marker valued `value`, in marker
 // order.
 template <typename Visit>
@@ -90,6 +75,19 @@ void forMarkerUnits(const Graph& graph, std::string_view value, Visit visit) {
   for (const Marker& marker : graph.markers()) {
     if (marker.value() == value) visit(marker.unitNumber());
   }
+}
+
+// The distinct units of the markers whose value is `value`, as a hashed
+// index (so a unit named by many markers counts once); false when there is
+// no such marker.
+bool markerUnits(const Graph& graph, std::string_view value, std::size_t chunkBytes,
+                 UnitIndex* units) {
+  std::size_t count = 0;
+  forMarkerUnits(graph, value, [&](std::int32_t) { ++count; });
+  if (count == 0) return false;
+  *units = UnitIndex::hashed(count, chunkBytes);
+  forMarkerUnits(graph, value, [&](std::int32_t unit) { units->insert(unit); });
+  return true;
 }
 
 // A quick "surely not" for the start units, so that the pass over every link

@@ -3,7 +3,7 @@
 // one block larger than its chunk (kDefaultChunkBytes unless a test asks for
 // less, to make the chunk edges easy to reach).
 //
-// ChunkedArray<T> is a fixed-length array of trivially copyable T in chunks
+// ChunkedArray<T> is an array (which only grows) of trivially copyable T in chunks
 // of a power of two elements; ChunkedBits is a bit per index on top of it.
 // Both throw std::bad_alloc when a chunk cannot be had, and then hold
 // nothing that leaks.
@@ -76,13 +76,6 @@ class ChunkedArray {
     size_ = size;
   }
 
-  // Gives every chunk back.
-  void release() {
-    chunks_ = {};
-    size_ = 0;
-    lastLength_ = 0;
-  }
-
   // Sets every element's bytes to zero.
   void zero() {
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
@@ -94,9 +87,7 @@ class ChunkedArray {
   T& operator[](std::size_t i) { return chunks_[i >> shift_][i & mask_]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
 
-  // Elements per chunk, and chunk c's elements, for loops that go chunk by
-  // chunk.
-  std::size_t chunkElements() const { return mask_ + 1; }
+  // Chunk c's elements, for loops that go chunk by chunk.
   std::size_t chunkCount() const { return chunks_.size(); }
   T* chunk(std::size_t c) { return chunks_[c].get(); }
   const T* chunk(std::size_t c) const { return chunks_[c].get(); }
