@@ -46,11 +46,10 @@ std::string defaultModulePath() {
 }
 
 // The history file in the user's home folder; empty when there is none.
+// (Only the line-editing build keeps history, and that is not the Windows
+// one.)
 std::string historyFile() {
   const char* home = std::getenv("HOME");
-#if defined(_WIN32)
-  if (home == nullptr || *home == '\0') home = std::getenv("USERPROFILE");
-#endif
   if (home == nullptr || *home == '\0') return {};
   return std::string(home) + "/.korvo_history";
 }

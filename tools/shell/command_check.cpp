@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/command_words.h"
+#include "shell/text_codec.h"
 
 namespace korvo::shell {
 namespace {
@@ -44,10 +45,7 @@ std::string shown(std::string_view text) {
   for (char c : text) {
     const unsigned char b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7f) {
-      static const char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 15]);
+      appendHexEscape(out, b);
     } else {
       out.push_back(c);
     }

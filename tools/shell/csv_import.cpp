@@ -1,9 +1,9 @@
 #include "shell/csv_import.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "shell/element_lines.h"
+#include "shell/whole_number.h"
 
 namespace korvo::shell {
 namespace {
@@ -59,9 +59,7 @@ std::string trimmed(const std::string& text) {
 }
 
 bool readUnit(const std::string& field, std::int32_t* unit) {
-  const std::string text = trimmed(field);
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *unit);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+  return readWholeNumber(trimmed(field), unit);
 }
 
 // The two end fields for an arrow column; false when it names none.

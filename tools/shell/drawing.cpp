@@ -1,18 +1,10 @@
 #include "shell/drawing.h"
 
-#include <charconv>
 #include <map>
 
+#include "shell/whole_number.h"
+
 namespace korvo::shell {
-namespace {
-
-template <typename Number>
-bool readWhole(const std::string& text, Number* number) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *number);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 bool parseDrawingWords(const std::vector<std::string>& words, DrawingRequest* request,
                        std::string* error) {
@@ -33,13 +25,13 @@ bool parseDrawingWords(const std::vector<std::string>& words, DrawingRequest* re
       request->wayGoal = words[++i];
     } else if (word == "--around") {
       if (request->hasAround) return fail("--around given twice");
-      if (left < 1 || !readWhole(words[++i], &request->around)) {
+      if (left < 1 || !readWholeNumber(words[++i], &request->around)) {
         return fail("--around needs a unit number");
       }
       request->hasAround = true;
     } else if (word == "--depth") {
       if (hasDepth) return fail("--depth given twice");
-      if (left < 1 || !readWhole(words[++i], &request->depth) || request->depth < 0) {
+      if (left < 1 || !readWholeNumber(words[++i], &request->depth) || request->depth < 0) {
         return fail("--depth needs a number of links, 0 or more");
       }
       hasDepth = true;

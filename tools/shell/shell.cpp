@@ -122,21 +122,6 @@ std::optional<bool> readSwitch(const std::string& word) {
   return std::nullopt;
 }
 
-// True when `text` is valid UTF-8 (all ASCII included).
-bool isUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                               : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 const std::vector<Shell::DotCommand>& Shell::dotCommands() {
@@ -417,25 +402,19 @@ bool Shell::dotHelp(const DotCall& call) {
   return false;
 }
 
-bool Shell::dotBail(const DotCall& call) {
+bool Shell::setSwitch(const DotCall& call, bool* flag) {
   const std::optional<bool> on = readSwitch(call.words[0]);
   if (!on) {
     reportError(call.usage());
     return false;
   }
-  settings_.bail = *on;
+  *flag = *on;
   return true;
 }
 
-bool Shell::dotTimer(const DotCall& call) {
-  const std::optional<bool> on = readSwitch(call.words[0]);
-  if (!on) {
-    reportError(call.usage());
-    return false;
-  }
-  timer_ = *on;
-  return true;
-}
+bool Shell::dotBail(const DotCall& call) { return setSwitch(call, &settings_.bail); }
+
+bool Shell::dotTimer(const DotCall& call) { return setSwitch(call, &timer_); }
 
 bool Shell::dotQuit(const DotCall&) {
   quitting_ = true;

@@ -86,6 +86,8 @@ class Shell {
   bool goesOn(bool lineOk, std::size_t done, std::size_t total);
 
   // The dot-commands, one signature for all.
+  // .bail and .timer: "on" or "off" into `*flag`.
+  bool setSwitch(const DotCall& call, bool* flag);
   bool dotBail(const DotCall& call);
   bool dotDot(const DotCall& call);
   bool dotDump(const DotCall& call);

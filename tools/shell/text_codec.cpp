@@ -82,14 +82,14 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t* at) {
   return code;
 }
 
+}  // namespace
+
 void appendHexEscape(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += "\\x";
   out.push_back(kHex[byte >> 4]);
   out.push_back(kHex[byte & 0xF]);
 }
-
-}  // namespace
 
 std::optional<Encoding> parseEncoding(std::string_view name) {
   if (name == "bytes") return Encoding::kBytes;
@@ -152,6 +152,13 @@ std::string visibleUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!decodeUtf8(text, &at)) return false;
+  }
+  return true;
 }
 
 }  // namespace korvo::shell

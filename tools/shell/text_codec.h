@@ -40,6 +40,12 @@ class TextCodec {
 // sequence, and every control byte, written as the four characters \xHH.
 std::string visibleUtf8(std::string_view text);
 
+// Appends `byte` as the four characters \xHH.
+void appendHexEscape(std::string& out, unsigned char byte);
+
+// True when `text` is valid UTF-8 (all ASCII included).
+bool isUtf8(std::string_view text);
+
 }  // namespace korvo::shell
 
 #endif  // KORVO_TOOLS_SHELL_TEXT_CODEC_H_
