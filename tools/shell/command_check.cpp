@@ -99,11 +99,17 @@ class FieldReader {
     return true;
   }
 
-  // A text field ended by `terminator`: quoted or plain.
-  bool text(std::string_view name, char terminator) {
+  // A text field ended by `terminator`: quoted or plain. When `value` is
+  // given it receives the field's text, unescaped.
+  bool text(std::string_view name, char terminator, std::string* value = nullptr) {
+    if (value != nullptr) value->clear();
     if (!rest_.empty() && rest_.front() == '"') {
       std::size_t i = 1;
-      while (i < rest_.size() && rest_[i] != '"') i += rest_[i] == '\\' ? 2 : 1;
+      while (i < rest_.size() && rest_[i] != '"') {
+        if (rest_[i] == '\\') ++i;  // the byte after a backslash is taken as it is
+        if (i < rest_.size() && value != nullptr) value->push_back(rest_[i]);
+        ++i;
+      }
       if (i >= rest_.size()) return fail("the quoted " + std::string(name) + " is not closed");
       // One byte after the closing quote is skipped, whatever it is.
       rest_.remove_prefix(std::min(i + 2, rest_.size()));
@@ -114,6 +120,7 @@ class FieldReader {
       return fail("the " + std::string(name) + " has no '" + std::string(1, terminator) +
                   "' after it");
     }
+    if (value != nullptr) value->assign(rest_.substr(0, at));
     rest_.remove_prefix(at + 1);
     return true;
   }
@@ -237,25 +244,8 @@ CommandCheck unrecognised(std::string_view command) {
 
 bool wayValues(std::string_view command, std::string* start, std::string* goal) {
   if (!command.starts_with("GETWAY") || command.size() < 7) return false;
-  std::string_view rest = command.substr(7);
-  for (auto [value, terminator] : {std::pair{start, ','}, std::pair{goal, ')'}}) {
-    value->clear();
-    if (!rest.empty() && rest.front() == '"') {
-      std::size_t i = 1;
-      for (; i < rest.size() && rest[i] != '"'; ++i) {
-        if (rest[i] == '\\' && ++i == rest.size()) return false;
-        value->push_back(rest[i]);
-      }
-      if (i >= rest.size()) return false;
-      rest.remove_prefix(std::min(i + 2, rest.size()));
-    } else {
-      const std::size_t at = rest.find(terminator);
-      if (at == std::string_view::npos) return false;
-      value->assign(rest.substr(0, at));
-      rest.remove_prefix(at + 1);
-    }
-  }
-  return true;
+  FieldReader in(command.substr(7));
+  return in.text("start value", ',', start) && in.text("goal value", ')', goal);
 }
 
 std::string noMarkerHasValue(std::string_view shownValue) {
