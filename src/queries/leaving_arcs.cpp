@@ -62,9 +62,10 @@ struct InsertedIds {
     std::int32_t head = 0;
     if (!arcOf(key, &tail, &head)) return {};
     const ArcIds ids{index.insert(tail), index.insert(head)};
-    for (std::size_t id = offsets.size(); id < index.size(); ++id) {
-      offsets.grow(id + 1);
-      offsets[id] = 0;
+    const std::size_t had = offsets.size();
+    if (index.size() > had) {
+      offsets.grow(index.size());
+      for (std::size_t id = had; id < index.size(); ++id) offsets[id] = 0;
     }
     return ids;
   }
@@ -85,8 +86,8 @@ void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offse
       if (i + 2 * kAhead < n) ids.prefetch(key[i + 2 * kAhead]);
       if (i >= kAhead) {
         // A link that is no arc counts into `sink`, chosen without a branch
-        // (arcs and others come at random). The offsets may have grown
-        // since: the id is looked up again.
+        // (arcs and others come at random). The count's address is taken
+        // anew: growing the offsets since may have moved their last chunk.
         const std::uint32_t tail = ahead[i % kAhead];
         const bool isArc = tail != kNoArc;
         std::uint32_t* const count = &(*offsets)[isArc ? tail : 0];

@@ -32,10 +32,7 @@ UnitIndex UnitIndex::hashed(std::size_t expectedUnits, std::size_t chunkBytes) {
 
 void UnitIndex::rehash(unsigned slotBits) {
   ChunkedArray<Slot> slots(std::size_t{1} << slotBits, chunkBytes_);
-  for (std::size_t c = 0; c < slots.chunkCount(); ++c) {
-    Slot* const chunk = slots.chunk(c);
-    std::fill(chunk, chunk + slots.chunkLength(c), Slot{0, kEmpty});
-  }
+  slots.fill(Slot{0, kEmpty});
   const std::size_t mask = slots.size() - 1;
   slotBits_ = slotBits;
   for (std::size_t i = 0; i < slots_.size(); ++i) {

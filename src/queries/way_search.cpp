@@ -175,7 +175,7 @@ FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const U
   FirstLevels levels;
   // For each goal unit, the last link in link order from level 1 into it.
   ChunkedArray<std::uint32_t> lastFromStart(goals.size(), chunkBytes);
-  for (std::size_t i = 0; i < goals.size(); ++i) lastFromStart[i] = kNone;
+  lastFromStart.fill(kNone);
   BlockTotals totals;
   std::array<std::uint32_t, kScanBlock> maybe;
   for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {

@@ -83,6 +83,13 @@ class ChunkedArray {
     }
   }
 
+  // Sets every element to `value`.
+  void fill(const T& value) {
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+      std::fill(chunks_[c].get(), chunks_[c].get() + chunkLength(c), value);
+    }
+  }
+
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return chunks_[i >> shift_][i & mask_]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
