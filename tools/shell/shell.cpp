@@ -55,6 +55,11 @@ namespace {
 constexpr std::size_t kMaxScriptDepth = 32;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// `text` without the UTF-8 byte order mark that some editors put first.
+std::string_view withoutByteOrderMark(std::string_view text) {
+  return text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text;
+}
+
 // Reads the whole file at `path`; fails with `*error` set.
 bool readWholeFile(const std::string& path, std::string* text, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -199,7 +204,7 @@ bool Shell::runScriptText(const std::string& name, std::string_view text) {
                 " deep (does a script .read itself?)");
     return false;
   }
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  text = withoutByteOrderMark(text);
   std::size_t total = 0;
   std::size_t at = 0;
   std::string_view line;
@@ -213,14 +218,7 @@ bool Shell::runScriptText(const std::string& name, std::string_view text) {
   at = 0;
   while (nextLine(text, &at, &line)) {
     ++locations_.back().line;
-    if (!isCommandLine(line)) {
-      if (settings_.echo) print(line);
-      continue;
-    }
-    const bool lineOk = executeLine(line);
-    ok = ok && lineOk;
-    progress.update(++done);
-    if (!goesOn(lineOk, done, total)) break;
+    if (!runScriptLine(line, total, &done, &ok, &progress)) break;
   }
   progress_.pop_back();
   locations_.pop_back();
@@ -243,16 +241,9 @@ bool Shell::runStream(const std::string& name, std::FILE* in) {
       if (line.empty()) break;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (++locations_.back().line == 1 && line.starts_with(kUtf8ByteOrderMark)) {
-      line.erase(0, kUtf8ByteOrderMark.size());
-    }
-    if (!isCommandLine(line)) {
-      if (settings_.echo) print(line);
-      continue;
-    }
-    const bool lineOk = executeLine(line);
-    ok = ok && lineOk;
-    if (!goesOn(lineOk, ++done, 0)) break;
+    const std::string_view text =
+        ++locations_.back().line == 1 ? withoutByteOrderMark(line) : std::string_view(line);
+    if (!runScriptLine(text, 0, &done, &ok, nullptr)) break;
   }
   if (std::ferror(in) != 0 && !interrupted_) {
     reportError("cannot read " + name + ": " + std::strerror(errno));
@@ -260,6 +251,19 @@ bool Shell::runStream(const std::string& name, std::FILE* in) {
   }
   locations_.pop_back();
   return ok && !interrupted_;
+}
+
+bool Shell::runScriptLine(std::string_view line, std::size_t total, std::size_t* done, bool* ok,
+                          Progress* progress) {
+  if (!isCommandLine(line)) {
+    if (settings_.echo) print(line);
+    return true;
+  }
+  const bool lineOk = executeLine(line);
+  *ok = *ok && lineOk;
+  ++*done;
+  if (progress != nullptr) progress->update(*done);
+  return goesOn(lineOk, *done, total);
 }
 
 void Shell::runInteractive(platform::LineEditor& editor) {
@@ -483,7 +487,7 @@ bool Shell::dotOpen(const DotCall& call) {
     return false;
   }
   // A file that .save wrote makes its own graph; anything else gets one.
-  std::size_t at = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  std::size_t at = text.size() - withoutByteOrderMark(text).size();
   std::string_view line;
   while (nextLine(text, &at, &line) && !isCommandLine(line)) {
   }

@@ -84,6 +84,11 @@ class Shell {
   bool runStream(const std::string& name, std::FILE* in);
   // After a line of a script: whether the script goes on.
   bool goesOn(bool lineOk, std::size_t done, std::size_t total);
+  // One line of a script (`total` its command count, 0: not known): a
+  // comment is only echoed (with --echo); a command is carried out and
+  // counted in `*done` and `*ok`. False when the script stops there.
+  bool runScriptLine(std::string_view line, std::size_t total, std::size_t* done, bool* ok,
+                     Progress* progress);
 
   // The dot-commands, one signature for all.
   // .bail and .timer: "on" or "off" into `*flag`.
