@@ -64,40 +64,30 @@ class Fixtures {
   explicit Fixtures(const Options& options) : options_(options) {}
 
   const Workload& workload(int n) {
-    auto& slot = workloads_[n];
-    if (!slot) slot = std::make_unique<Workload>(makeWorkload(n));
-    return *slot;
+    return cached(workloads_, n, [&] { return std::make_unique<Workload>(makeWorkload(n)); });
   }
   // The same graph with its units spread over the 32-bit range.
   const Workload& spreadWorkload(int n) {
-    auto& slot = spreadWorkloads_[n];
-    if (!slot) slot = std::make_unique<Workload>(spreadUnits(workload(n)));
-    return *slot;
+    return cached(spreadWorkloads_, n,
+                  [&] { return std::make_unique<Workload>(spreadUnits(workload(n))); });
   }
   const PathChecker& checker(const Workload& w) {
-    auto& slot = checkers_[&w];
-    if (!slot) slot = std::make_unique<PathChecker>(w);
-    return *slot;
+    return cached(checkers_, &w, [&] { return std::make_unique<PathChecker>(w); });
   }
   const BglInput& bgl(int n) {
-    auto& slot = bgl_[n];
-    if (!slot) slot = std::make_unique<BglInput>(workload(n));
-    return *slot;
+    return cached(bgl_, n, [&] { return std::make_unique<BglInput>(workload(n)); });
   }
   const BglPrebuilt& bglPrebuilt(int n) {
-    auto& slot = bglPrebuilt_[n];
-    if (!slot) slot = std::make_unique<BglPrebuilt>(bgl(n));
-    return *slot;
+    return cached(bglPrebuilt_, n, [&] { return std::make_unique<BglPrebuilt>(bgl(n)); });
   }
   const TextList& sqlTexts(int n) {
-    auto& slot = sqlTexts_[n];
-    if (!slot) slot = std::make_unique<TextList>(sqlInsertTexts(workload(n)));
-    return *slot;
+    return cached(sqlTexts_, n,
+                  [&] { return std::make_unique<TextList>(sqlInsertTexts(workload(n))); });
   }
   const std::vector<LinkRecord16>& records(int n) {
-    auto& slot = records_[n];
-    if (slot.empty()) slot = makeRecords16(workload(n));
-    return slot;
+    return cached(records_, n, [&] {
+      return std::make_unique<std::vector<LinkRecord16>>(makeRecords16(workload(n)));
+    });
   }
   // The loaded database of size n, with or without the unit indexes.
   SqlitePeer& sqlite(int n, bool indexed) {
@@ -129,26 +119,32 @@ class Fixtures {
   void korvoNowHolds(const TextList& commands) { korvoGraph_ = &commands; }
 
   const TextList& chain(int units) {
-    auto& slot = chains_[units];
-    if (!slot) slot = std::make_unique<TextList>(makeChainCommands(units));
-    return *slot;
+    return cached(chains_, units,
+                  [&] { return std::make_unique<TextList>(makeChainCommands(units)); });
   }
 
   const Graph& coreGraph(int n) {
-    auto& slot = coreGraphs_[n];
-    if (!slot) {
-      slot = std::make_unique<Graph>();
+    return cached(coreGraphs_, n, [&] {
+      auto graph = std::make_unique<Graph>();
       const Workload& w = workload(n);
       for (const LinkRecord& l : w.links) {
-        slot->addLink(l.first, (l.endFlags & 1) != 0, linkLabel(l.label), (l.endFlags & 2) != 0,
-                      l.second);
+        graph->addLink(l.first, (l.endFlags & 1) != 0, linkLabel(l.label), (l.endFlags & 2) != 0,
+                       l.second);
       }
-      for (const MarkerRecord& m : w.markers) slot->addMarker(m.unit, false, "m", false, m.value);
-    }
-    return *slot;
+      for (const MarkerRecord& m : w.markers) graph->addMarker(m.unit, false, "m", false, m.value);
+      return graph;
+    });
   }
 
  private:
+  // map[key], made by make() (which returns the std::unique_ptr) on first use.
+  template <typename Map, typename Key, typename Make>
+  static typename Map::mapped_type::element_type& cached(Map& map, const Key& key, Make make) {
+    auto& slot = map[key];
+    if (!slot) slot = make();
+    return *slot;
+  }
+
   const Options& options_;
   std::map<int, std::unique_ptr<Workload>> workloads_;
   std::map<int, std::unique_ptr<Workload>> spreadWorkloads_;
@@ -156,7 +152,7 @@ class Fixtures {
   std::map<int, std::unique_ptr<BglInput>> bgl_;
   std::map<int, std::unique_ptr<BglPrebuilt>> bglPrebuilt_;
   std::map<int, std::unique_ptr<TextList>> sqlTexts_;
-  std::map<int, std::vector<LinkRecord16>> records_;
+  std::map<int, std::unique_ptr<std::vector<LinkRecord16>>> records_;
   std::map<int, std::unique_ptr<SqlitePeer>> sqlite_;
   std::unique_ptr<KorvoHost> korvo_;
   const TextList* korvoGraph_ = nullptr;  // what the module holds now
