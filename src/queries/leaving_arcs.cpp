@@ -31,15 +31,18 @@ struct ArcIds {
   std::uint32_t head = kNoArc;
 };
 
+// Asks for the index slots of both of a link's units ahead of their use.
+void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
+  index.prefetch(key.unitNumber);
+  index.prefetch(key.secondUnitNumber);
+}
+
 // Ids from an index that holds every unit of an arc already (an offset
 // table, or a hashed index once the arcs have been counted; prefetch does
 // nothing for an offset table).
 struct FoundIds {
   const UnitIndex& index;
-  void prefetch(const LinkKey& key) const {
-    index.prefetch(key.unitNumber);
-    index.prefetch(key.secondUnitNumber);
-  }
+  void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
@@ -53,10 +56,7 @@ struct FoundIds {
 struct InsertedIds {
   UnitIndex& index;
   ChunkedArray<std::uint32_t>& offsets;
-  void prefetch(const LinkKey& key) const {
-    index.prefetch(key.unitNumber);
-    index.prefetch(key.secondUnitNumber);
-  }
+  void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
