@@ -31,6 +31,7 @@ run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target korvo korvo-shell -- --no-print-directory
 	$(BUILD)/bin/korvo-shell --echo examples/roads.korvo
 
+test-linux: DEPS_FLAGS += --test
 test-linux: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -41,9 +42,10 @@ else
 	scripts/test-windows
 endif
 
-# The Windows half needs the cross compiler and Wine: installed up front with
-# the rest, unless SKIP_WINDOWS=1.
-test: DEPS_FLAGS += $(if $(filter 1,$(SKIP_WINDOWS)),,--windows)
+# The test tools, and for the Windows half the cross compiler and Wine
+# (unless SKIP_WINDOWS=1), are installed up front with the rest; `make build`
+# and `make run` install only what building and running need.
+test: DEPS_FLAGS += --test $(if $(filter 1,$(SKIP_WINDOWS)),,--windows)
 test: test-linux test-windows
 
 # Fills the 32-bit DLL under Wine until memory is gone (a few minutes).
