@@ -403,10 +403,14 @@ class LoadErrorTest(unittest.TestCase):
                         self.assertIn(part, message)
 
     def test_a_source_tree_points_to_its_build(self):
-        built = pathlib.Path(korvo.__file__).resolve().parents[3] / "build" / "bin" / "libkorvo.so"
-        if not built.is_file():
+        # As docs/python.md shows it, from a source tree built in build/.
+        root = pathlib.Path(korvo.__file__).resolve().parents[3]
+        if not (root / "build" / "bin" / "libkorvo.so").is_file():
             self.skipTest("no build/ in this source tree")
-        self.assertIn(f"KORVO_MODULE={built}", self.failure("korvo.open()"))
+        guide = (root / "docs" / "python.md").read_text(encoding="utf-8")
+        shown = guide.split("```text\nkorvo.LoadError: ", 1)[1].split("```", 1)[0]
+        self.assertEqual(self.failure("korvo.open()"),
+                         shown.replace("/home/you/korvo", str(root)))
 
 
 class ThreadTest(ModuleTestCase):

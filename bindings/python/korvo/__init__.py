@@ -195,10 +195,15 @@ def _is_decimal(data: bytes) -> bool:
 def _unload(handle: int) -> None:
     import _ctypes
 
-    if sys.platform == "win32":
-        _ctypes.FreeLibrary(handle)
-    else:
-        _ctypes.dlclose(handle)
+    getattr(_ctypes, "FreeLibrary" if sys.platform == "win32" else "dlclose")(handle)
+
+
+def _send_closed(command: bytes) -> None:
+    raise ValueError("the Korvo module is closed")
+
+
+def _recv_closed() -> bytes:
+    raise ValueError("the Korvo module is closed")
 
 
 class _Fields:
@@ -369,21 +374,22 @@ class Module:
             except OSError as error:
                 raise LoadError(_load_failure(self.path, path, error)) from None
             try:
-                self._send = library.SendString
-                self._recv = library.RecvString
+                send, recv = library.SendString, library.RecvString
             except AttributeError as missing:
                 _unload(library._handle)
                 raise LoadError(f"{self.path} is not a Korvo module: {missing}") from None
             entry = _module_locks.setdefault(library._handle, [threading.RLock(), 0])
             entry[1] += 1
         self._library: Optional[ctypes.CDLL] = library
-        self._lock = entry[0]
-        self._send.argtypes = [ctypes.c_char_p]
-        self._send.restype = None
+        self._lock: threading.RLock = entry[0]
+        send.argtypes = [ctypes.c_char_p]
+        send.restype = None
         # c_char_p copies the text into bytes at once: the module's pointer
         # is valid only until the next call.
-        self._recv.argtypes = []
-        self._recv.restype = ctypes.c_char_p
+        recv.argtypes = []
+        recv.restype = ctypes.c_char_p
+        self._send: Callable[[bytes], None] = send
+        self._recv: Callable[[], bytes] = recv
         # Once a graph is active one always is, so a True here stays true.
         self._has_graph = False
 
@@ -404,7 +410,9 @@ class Module:
             if self._library is None:
                 return
             handle = self._library._handle
-            self._library = self._send = self._recv = None
+            # Never a call into an unloaded library, even from a path that
+            # forgot to check.
+            self._library, self._send, self._recv = None, _send_closed, _recv_closed
             with _loading:
                 entry = _module_locks[handle]
                 entry[1] -= 1
