@@ -287,6 +287,7 @@ class WayTest(ModuleTestCase):
                 with self.assertRaises(korvo.NoMarker) as raised:
                     self.k.way(start, goal)
                 self.assertIsInstance(raised.exception, LookupError)
+                self.assertIsInstance(raised.exception, korvo.Error)
                 self.assertEqual((raised.exception.end, raised.exception.value), (end, value))
                 self.assertIn(f"{end} value {value!r}", str(raised.exception))
 
@@ -366,13 +367,13 @@ class LoadErrorTest(unittest.TestCase):
         environment = {name: value for name, value in os.environ.items()
                        if name not in ("KORVO_MODULE", "LD_LIBRARY_PATH")}
         environment.update(env, PYTHONPATH=str(package or pathlib.Path(korvo.__file__).parents[1]))
-        done = subprocess.run([sys.executable, "-c", "import korvo\ntry:\n    " + code +
-                               "\nexcept korvo.LoadError as e:\n    print(isinstance(e, OSError))"
-                               "\n    print(e)"], env=environment, capture_output=True, text=True,
-                              cwd=tempfile.gettempdir())
+        script = (f"import korvo\ntry:\n    {code}\nexcept korvo.LoadError as e:\n"
+                  "    print(isinstance(e, OSError), isinstance(e, korvo.Error))\n    print(e)")
+        done = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True,
+                              text=True, cwd=tempfile.gettempdir())
         self.assertEqual(done.returncode, 0, done.stderr)
         first, _, message = done.stdout.partition("\n")
-        self.assertEqual(first, "True", done.stdout)
+        self.assertEqual(first, "True True", done.stdout)
         return message
 
     def test_messages_name_the_fix(self):

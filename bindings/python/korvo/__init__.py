@@ -43,11 +43,12 @@ last answer, so no call sees another's answers. The order in which different
 threads' calls reach the module is theirs to arrange; hold the lock across a
 raw send()/recv() sequence that must not be split.
 
-Errors: LoadError (an OSError) when the module cannot be loaded, saying where
-it was looked for; TypeError and ValueError for bad arguments, before
-anything is sent; NoGraph before the first new_graph(); MalformedQuery for a
-raw query the module cannot take apart; NoMarker (a LookupError) from way()
-when no marker has the start or the goal value.
+Errors: TypeError and ValueError for bad arguments, before anything is sent;
+and, all derived from korvo.Error: LoadError (an OSError) when the module
+cannot be loaded, saying where it was looked for; NoGraph before the first
+new_graph(); MalformedQuery for a raw query the module cannot take apart;
+NoMarker (a LookupError) from way() when no marker has the start or the goal
+value.
 """
 
 from __future__ import annotations
@@ -65,8 +66,8 @@ from typing import (Any, Callable, Dict, List, NamedTuple, NoReturn, Optional, T
 
 __version__ = "0.1.0"
 
-__all__ = ["Module", "open", "Link", "Marker", "Ends", "LoadError", "MalformedQuery", "NoGraph",
-           "NoMarker", "quote", "default_path", "Text", "__version__"]
+__all__ = ["Module", "open", "Link", "Marker", "Ends", "Error", "LoadError", "MalformedQuery",
+           "NoGraph", "NoMarker", "quote", "default_path", "Text", "__version__"]
 
 Text = Union[str, bytes]
 PathText = Union[str, "os.PathLike[str]"]
@@ -77,15 +78,21 @@ _SENTINEL = b"FUNCTIONS:new"
 _INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
 
 
-class MalformedQuery(ValueError):
+class Error(Exception):
+    """The base of the errors this package defines, so that one except
+    clause takes them all; each also derives from the built-in exception
+    that fits it."""
+
+
+class MalformedQuery(Error, ValueError):
     """The module could not take a GETNET or GETMARKER command apart."""
 
 
-class NoGraph(RuntimeError):
+class NoGraph(Error, RuntimeError):
     """The call needs an active graph; make one with new_graph()."""
 
 
-class NoMarker(LookupError):
+class NoMarker(Error, LookupError):
     """way(): no marker has the value asked for. `end` is "start" or "goal",
     `value` the value as given (the start is checked first)."""
 
@@ -98,7 +105,7 @@ class NoMarker(LookupError):
         return f"no marker has the {self.end} value {self.value!r}"
 
 
-class LoadError(OSError):
+class LoadError(Error, OSError):
     """The Korvo module could not be loaded, or the file is not one. The
     message says where the module was looked for and how to name it."""
 
