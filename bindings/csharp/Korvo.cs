@@ -12,10 +12,15 @@
 // until the next call into the module, so it is copied at once.
 //
 // The module keeps one state per process, whichever KorvoModule object
-// talks to it, and takes no locks: make one call at a time.
+// talks to it, and takes no locks. So every call here holds one lock for the
+// library (KorvoModule.SyncRoot), from its first command to its last answer:
+// threads may share KorvoModule objects. The order in which different
+// threads' calls reach the module is theirs to arrange; hold SyncRoot across
+// a raw Send and the Recv calls that read its answer.
 
 using System;
 using System.Collections.Generic;
+using System.IO;
 using System.Runtime.InteropServices;
 using System.Text;
 
@@ -115,6 +120,21 @@ namespace Korvo
         public MalformedQueryException(string message) : base(message) { }
     }
 
+    /// <summary>Way(): no marker has the start value, or none has the goal value (the
+    /// start is checked first). End is "start" or "goal", Value the value given.</summary>
+    public class NoMarkerException : KeyNotFoundException
+    {
+        public readonly string End;
+        public readonly string Value;
+
+        public NoMarkerException(string end, string value)
+            : base("no marker has the " + end + " value \"" + value + "\"")
+        {
+            End = end;
+            Value = value;
+        }
+    }
+
     /// <summary>The raw channel (Send, Recv, Query) and typed calls that quote the texts
     /// they send and take the answers apart.
     ///
@@ -125,37 +145,114 @@ namespace Korvo
     public class KorvoModule
     {
         static readonly byte[] Sentinel = Encoding.ASCII.GetBytes("FUNCTIONS:new");
+        // The runtime binds the name "korvo" to one library per process, so one lock.
+        static readonly object Gate = new object();
         readonly Encoding encoding;
         // Once a graph is active one always is.
         bool hasGraph;
 
         public KorvoModule() : this(new UTF8Encoding(false)) { }
 
-        public KorvoModule(Encoding encoding) { this.encoding = encoding; }
+        /// <summary>Loads the module now (so that a missing library shows here, as a
+        /// DllNotFoundException whose message says where it was looked for and how to
+        /// name it) and talks to it with the given text encoding.</summary>
+        public KorvoModule(Encoding encoding)
+        {
+            if (encoding == null) throw new ArgumentNullException("encoding");
+            this.encoding = encoding;
+            // A null command is ignored by the module: this only loads it.
+            lock (Gate) NativeSend(null);
+        }
+
+        /// <summary>The lock that every call holds while it talks to the module, one for
+        /// all KorvoModule objects. Hold it (lock (KorvoModule.SyncRoot)) around a raw
+        /// Send and the Recv calls that read its answer.</summary>
+        public static object SyncRoot { get { return Gate; } }
+
+        // ---- the exports, with errors that say what to do -----------------------
+
+        static string LoadHint()
+        {
+            string folder = AppDomain.CurrentDomain.BaseDirectory;
+            if (Path.DirectorySeparatorChar == '\\')
+                return "korvo.dll was looked for beside the program (" + folder +
+                       ") and on PATH. " +
+                       "Copy korvo.dll (bin/ of the win32 zip) beside the .exe; the process must " +
+                       "be 32-bit (platform target x86).";
+            string path = Environment.GetEnvironmentVariable("LD_LIBRARY_PATH");
+            return "libkorvo.so was looked for beside the program (" + folder +
+                   "), on LD_LIBRARY_PATH (" + (string.IsNullOrEmpty(path) ? "not set" : path) +
+                   ") and in the system's library folders. Run the program with " +
+                   "LD_LIBRARY_PATH=/path/to/korvo/lib (the lib folder of an installation, " +
+                   "build/bin in a source tree), or put libkorvo.so beside it.";
+        }
+
+        static Exception LoadFailure(Exception error)
+        {
+            if (error is DllNotFoundException)
+                return new DllNotFoundException("cannot load the Korvo module: " + LoadHint(),
+                                                error);
+            if (error is BadImageFormatException)
+                return new BadImageFormatException("korvo.dll is a 32-bit DLL and this process " +
+                                                   "is 64-bit: set the platform target to x86",
+                                                   error);
+            return new EntryPointNotFoundException("the library loaded as \"korvo\" is not a " +
+                                                   "Korvo module: " + error.Message, error);
+        }
+
+        static void NativeSend(byte[] command)
+        {
+            try { NativeMethods.SendString(command); }
+            catch (Exception error) when (error is DllNotFoundException ||
+                                          error is BadImageFormatException ||
+                                          error is EntryPointNotFoundException)
+            {
+                throw LoadFailure(error);
+            }
+        }
+
+        static IntPtr NativeRecv()
+        {
+            try { return NativeMethods.RecvString(); }
+            catch (Exception error) when (error is DllNotFoundException ||
+                                          error is BadImageFormatException ||
+                                          error is EntryPointNotFoundException)
+            {
+                throw LoadFailure(error);
+            }
+        }
 
         // ---- raw channel -------------------------------------------------------
 
         /// <summary>Carries out one command given as bytes (without the ending zero).</summary>
         public void SendBytes(byte[] command)
         {
+            if (command == null) throw new ArgumentNullException("command");
             if (Array.IndexOf(command, (byte)0) >= 0)
                 throw new ArgumentException("a text sent to the module cannot hold a zero byte");
             var ended = new byte[command.Length + 1];
             Buffer.BlockCopy(command, 0, ended, 0, command.Length);
-            NativeMethods.SendString(ended);
+            lock (Gate) NativeSend(ended);
         }
 
-        public void Send(string command) { SendBytes(encoding.GetBytes(command)); }
+        public void Send(string command)
+        {
+            if (command == null) throw new ArgumentNullException("command");
+            SendBytes(encoding.GetBytes(command));
+        }
 
         /// <summary>The next answer text's bytes, copied out of the module.</summary>
         public byte[] RecvBytes()
         {
-            IntPtr text = NativeMethods.RecvString();
-            int length = 0;
-            while (Marshal.ReadByte(text, length) != 0) length++;
-            var bytes = new byte[length];
-            Marshal.Copy(text, bytes, 0, length);
-            return bytes;
+            lock (Gate)
+            {
+                IntPtr text = NativeRecv();
+                int length = 0;
+                while (Marshal.ReadByte(text, length) != 0) length++;
+                var bytes = new byte[length];
+                Marshal.Copy(text, bytes, 0, length);
+                return bytes;
+            }
         }
 
         public string Recv() { return encoding.GetString(RecvBytes()); }
@@ -172,20 +269,23 @@ namespace Korvo
 
         void Settle()
         {
-            do NativeMethods.SendString(Help); while (!Same(RecvBytes(), Sentinel));
+            do NativeSend(Help); while (!Same(RecvBytes(), Sentinel));
         }
 
         List<byte[]> AnswerLines(byte[] command)
         {
-            Settle();
-            SendBytes(command);
-            byte[] countText = RecvBytes();
-            int count;
-            if (Same(countText, Sentinel) ||
-                !int.TryParse(Encoding.ASCII.GetString(countText), out count) || count < 0)
-                throw new MalformedQueryException("the module could not take the query apart");
-            var lines = new List<byte[]>(count);
-            for (int i = 0; i < count; i++) lines.Add(RecvBytes());
+            var lines = new List<byte[]>();
+            lock (Gate)
+            {
+                Settle();
+                SendBytes(command);
+                byte[] countText = RecvBytes();
+                int count;
+                if (Same(countText, Sentinel) ||
+                    !int.TryParse(Encoding.ASCII.GetString(countText), out count) || count < 0)
+                    throw new MalformedQueryException("the module could not take the query apart");
+                for (int i = 0; i < count; i++) lines.Add(RecvBytes());
+            }
             // The module hands the lines over from the last found to the first.
             lines.Reverse();
             return lines;
@@ -209,9 +309,12 @@ namespace Korvo
 
         byte[] NumberReply(string command)
         {
-            Settle();
-            SendBytes(Encoding.ASCII.GetBytes(command));
-            return RecvBytes();
+            lock (Gate)
+            {
+                Settle();
+                SendBytes(Encoding.ASCII.GetBytes(command));
+                return RecvBytes();
+            }
         }
 
         /// <summary>The active graph's number; 0 before the first NewGraph().</summary>
@@ -228,8 +331,11 @@ namespace Korvo
         /// <summary>Creates an empty graph, makes it active and returns its number.</summary>
         public int NewGraph()
         {
-            Send("new");
-            return ActiveGraph;
+            lock (Gate)
+            {
+                Send("new");
+                return ActiveGraph;
+            }
         }
 
         void NeedGraph()
@@ -380,18 +486,32 @@ namespace Korvo
 
         /// <summary>A shortest chain of units, following the arrows of links, from a unit
         /// with a marker whose value is start to one with a marker whose value is goal;
-        /// null when there is none, including when no marker has either value.</summary>
+        /// null when there is none. Throws NoMarkerException when no marker has the start
+        /// value or none has the goal value.</summary>
         public int[] Way(string start, string goal)
         {
             byte[] command = Join("GETWAY(", Quoted(start, "start"), ",", Quoted(goal, "goal"), ")");
-            NeedGraph();
-            Settle();
-            SendBytes(command);
-            string answer = Encoding.ASCII.GetString(RecvBytes());
-            if (answer == "FUNCTIONS:new" || answer == "NOWAY") return null;
-            // "0" is the answer both without a graph and for the chain of unit 0 alone,
-            // which needs a start marker on unit 0.
-            if (answer == "0") return Markers(unit: 0, value: start).Count > 0 ? new[] { 0 } : null;
+            string answer;
+            lock (Gate)
+            {
+                NeedGraph();
+                Settle();
+                SendBytes(command);
+                answer = Encoding.ASCII.GetString(RecvBytes());
+                if (answer == "NOWAY") return null;
+                // The command is well formed and a graph is active, so the module left its
+                // reply as it was because a value has no marker.
+                if (answer == "FUNCTIONS:new")
+                {
+                    if (Markers(value: start).Count == 0)
+                        throw new NoMarkerException("start", start);
+                    throw new NoMarkerException("goal", goal);
+                }
+                // "0" is the answer both without a graph and for the chain of unit 0
+                // alone, which needs a start marker on unit 0.
+                if (answer == "0")
+                    return Markers(unit: 0, value: start).Count > 0 ? new[] { 0 } : null;
+            }
             string[] units = answer.Split(',');
             var way = new int[units.Length];
             for (int i = 0; i < units.Length; i++) way[i] = int.Parse(units[i]);

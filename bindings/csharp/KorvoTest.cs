@@ -5,6 +5,7 @@
 using System;
 using System.Collections.Generic;
 using System.Text;
+using System.Threading;
 using Korvo;
 
 static class KorvoTest
@@ -44,6 +45,48 @@ static class KorvoTest
         catch (E)
         {
         }
+    }
+
+    // Eight threads, half on one shared KorvoModule and half on their own, add links
+    // and read them back: each sees exactly its own links, and none is lost.
+    static void Threads()
+    {
+        const int threads = 8, links = 200;
+        var shared = new KorvoModule();
+        shared.NewGraph();
+        var errors = new List<string>();
+        var workers = new List<Thread>();
+        for (int n = 0; n < threads; n++)
+        {
+            int number = n;
+            var worker = new Thread(() =>
+            {
+                try
+                {
+                    var k = number % 2 == 0 ? shared : new KorvoModule();
+                    int unit = (number + 1) * 10000;
+                    for (int i = 0; i < links; i++)
+                    {
+                        k.AddLink(unit, "t", unit + i + 1);
+                        if (i % 8 != 0) continue;
+                        List<Link> seen = k.Links(first: unit);
+                        bool whole = seen.Count == i + 1;
+                        for (int j = 0; whole && j < seen.Count; j++)
+                            whole = seen[j].Second == unit + j + 1;
+                        if (!whole) lock (errors) errors.Add($"thread {number} at {i}: {seen.Count}");
+                    }
+                }
+                catch (Exception e)
+                {
+                    lock (errors) errors.Add($"thread {number}: {e.Message}");
+                }
+            });
+            workers.Add(worker);
+            worker.Start();
+        }
+        foreach (Thread worker in workers) worker.Join();
+        Sequence(new string[0], errors, "errors under threads");
+        Equal(threads * links, shared.Links().Count, "links added by threads");
     }
 
     static int Main()
@@ -103,7 +146,21 @@ static class KorvoTest
         k.AddMarker(5, "m", "B");
         k.AddMarker(0, "m", "Z");
         Sequence(new[] { 1, 2, 5 }, k.Way("red", "B"), "Way");
-        Check(k.Way("red", "Zzz") == null, "no marker has the goal value: null, not the last way");
+        foreach (var missing in new[] { new[] { "red", "Zzz", "goal", "Zzz" },
+                                        new[] { "Zzz", "B", "start", "Zzz" },
+                                        new[] { "colour", "B", "start", "colour" } })
+        {
+            try
+            {
+                k.Way(missing[0], missing[1]);
+                Check(false, $"Way({missing[0]}, {missing[1]}): nothing thrown");
+            }
+            catch (NoMarkerException e)
+            {
+                Equal(missing[2] + " " + missing[3], e.End + " " + e.Value, "NoMarkerException");
+            }
+            Sequence(new[] { 1, 2, 5 }, k.Way("red", "B"), "Way after a missing marker");
+        }
         Check(k.Way("B", "red") == null, "NOWAY");
         Sequence(new[] { 0 }, k.Way("Z", "Z"), "the chain of unit 0");
         k.Send("GETNET(,,,,)");
@@ -113,6 +170,8 @@ static class KorvoTest
         Equal(11, unit, "NewUnit");
         Equal(2, k.NewGraph(), "second graph");
         Equal(0, k.Links().Count, "the second graph is empty");
+
+        Threads();
 
         if (failures != 0)
         {

@@ -5,13 +5,17 @@ The module comes from $KORVO_MODULE (ctest sets it). With
 KORVO_REQUIRE_NETWORKX=1 the networkx tests fail instead of skipping when
 networkx is missing."""
 
+import inspect
 import os
 import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import typing
 import unittest
+import zipfile
 from unittest import mock
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -63,6 +67,25 @@ class SendRecvTest(ModuleTestCase):
     def test_zero_byte_is_refused(self):
         with self.assertRaises(ValueError):
             self.k.send("NET(1,-,a\0b,-,2)")
+
+    def test_only_texts_are_commands(self):
+        calls = [lambda: self.k.send(5), lambda: self.k.send(None),
+                 lambda: self.k.send(bytearray(b"new")), lambda: self.k.query(5),
+                 lambda: korvo.quote(5), lambda: self.k.way(None, "B")]
+        for call in calls:
+            with self.subTest(call=call), self.assertRaisesRegex(TypeError, "str or bytes"):
+                call()
+        self.assertEqual(self.k.recv(), "")
+
+    def test_encoding_is_checked_at_open(self):
+        cases = [("nope", LookupError), ("rot13", LookupError), ("utf-16", ValueError),
+                 (5, TypeError)]
+        for encoding, error in cases:
+            with self.subTest(encoding=encoding), self.assertRaises(error):
+                korvo.open(self.path, encoding=encoding)
+        for encoding in ["utf-8", "cp1251", "latin-1", "ascii"]:
+            with self.subTest(encoding=encoding), korvo.open(self.path, encoding) as k:
+                self.assertEqual(k.encoding, encoding)
 
 
 class QueryTest(ModuleTestCase):
@@ -125,12 +148,12 @@ class FreshModuleTest(ModuleTestCase):
     def test_not_a_module(self):
         not_module = pathlib.Path(self.path.parent, "text.so")
         not_module.write_text("not a library")
-        with self.assertRaises(OSError):
+        with self.assertRaisesRegex(korvo.LoadError, "given to korvo.open"):
             korvo.Module(str(not_module))
 
     @unittest.skipUnless(os.environ.get("KORVO_LACKS_RECV"), "no module without RecvString")
     def test_missing_export(self):
-        with self.assertRaisesRegex(OSError, "is not a Korvo module.*RecvString"):
+        with self.assertRaisesRegex(korvo.LoadError, "is not a Korvo module.*RecvString"):
             korvo.Module(os.environ["KORVO_LACKS_RECV"])
 
 
@@ -248,12 +271,25 @@ class WayTest(ModuleTestCase):
             with self.subTest(start=start, goal=goal):
                 self.assertEqual(self.k.way(start, goal), way)
 
-    def test_never_an_earlier_answer(self):
-        # The module leaves its reply unchanged when no marker has a value.
-        for start, goal in [("A", "Zzz"), ("Zzz", "B"), ("m", "B"), ("A", " B")]:
+    def test_a_value_without_a_marker(self):
+        # The module leaves its reply unchanged then: never an earlier answer.
+        cases = [
+            ("A", "Zzz", "goal", "Zzz"),
+            ("Zzz", "B", "start", "Zzz"),
+            ("m", "B", "start", "m"),       # a label, not a value
+            ("A", " B", "goal", " B"),
+            ("Zzz", "Yyy", "start", "Zzz"),
+            (b"A", b"\xff", "goal", b"\xff"),
+        ]
+        for start, goal, end, value in cases:
             with self.subTest(start=start, goal=goal):
                 self.assertEqual(self.k.way("A", "B"), [1, 2, 3])
-                self.assertIsNone(self.k.way(start, goal))
+                with self.assertRaises(korvo.NoMarker) as raised:
+                    self.k.way(start, goal)
+                self.assertIsInstance(raised.exception, LookupError)
+                self.assertIsInstance(raised.exception, korvo.Error)
+                self.assertEqual((raised.exception.end, raised.exception.value), (end, value))
+                self.assertIn(f"{end} value {value!r}", str(raised.exception))
 
     def test_pending_texts_do_not_pass_for_an_answer(self):
         self.k.send("GETNET(,,,,)")
@@ -320,6 +356,150 @@ class OpeningTest(unittest.TestCase):
     def test_version(self):
         if os.environ.get("KORVO_VERSION"):
             self.assertEqual(korvo.__version__, os.environ["KORVO_VERSION"])
+
+
+class LoadErrorTest(unittest.TestCase):
+    """What korvo.open() says when it cannot load the module, from a Python of
+    its own: a loader that already holds a libkorvo.so would hand that one to
+    a search by bare name."""
+
+    def failure(self, code, package=None, **env):
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("KORVO_MODULE", "LD_LIBRARY_PATH")}
+        environment.update(env, PYTHONPATH=str(package or pathlib.Path(korvo.__file__).parents[1]))
+        script = (f"import korvo\ntry:\n    {code}\nexcept korvo.LoadError as e:\n"
+                  "    print(isinstance(e, OSError), isinstance(e, korvo.Error))\n    print(e)")
+        done = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True,
+                              text=True, cwd=tempfile.gettempdir())
+        self.assertEqual(done.returncode, 0, done.stderr)
+        first, _, message = done.stdout.partition("\n")
+        self.assertEqual(first, "True True", done.stdout)
+        return message
+
+    def test_messages_name_the_fix(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            # A package whose installation has gone.
+            package = pathlib.Path(tmp, "korvo")
+            shutil.copytree(pathlib.Path(korvo.__file__).parent, package)
+            (package / "module_path.txt").write_text("../gone/libkorvo.so\n")
+            cases = [
+                ("korvo.open()", None, {}, ["korvo.open() was given no path",
+                                            "$KORVO_MODULE is not set", "no module_path.txt",
+                                            "LD_LIBRARY_PATH (not set)",
+                                            'korvo.open("/path/to/libkorvo.so")',
+                                            "KORVO_MODULE=/path/to/libkorvo.so"]),
+                ("korvo.open()", None, {"KORVO_MODULE": "/nowhere/libkorvo.so"},
+                 ["'/nowhere/libkorvo.so'", "It was $KORVO_MODULE", "No such file"]),
+                ("korvo.open('/nowhere/k.so')", None, {}, ["'/nowhere/k.so'",
+                                                           "path given to korvo.open()"]),
+                ("korvo.open('k.so')", None, {"LD_LIBRARY_PATH": "/opt/x"},
+                 ["LD_LIBRARY_PATH (/opt/x)"]),
+                ("korvo.open()", tmp, {}, [f"names '{pathlib.Path(tmp, 'gone', 'libkorvo.so')}'"
+                                           ", which is not there"]),
+            ]
+            for code, where, env, parts in cases:
+                with self.subTest(code=code, env=env, package=where):
+                    message = self.failure(code, where, **env)
+                    for part in parts:
+                        self.assertIn(part, message)
+
+    def test_a_source_tree_points_to_its_build(self):
+        # As docs/python.md shows it, from a source tree built in build/.
+        root = pathlib.Path(korvo.__file__).resolve().parents[3]
+        if not (root / "build" / "bin" / "libkorvo.so").is_file():
+            self.skipTest("no build/ in this source tree")
+        guide = (root / "docs" / "python.md").read_text(encoding="utf-8")
+        shown = guide.split("```text\nkorvo.LoadError: ", 1)[1].split("```", 1)[0]
+        self.assertEqual(self.failure("korvo.open()"),
+                         shown.replace("/home/you/korvo", str(root)))
+
+
+class ThreadTest(ModuleTestCase):
+    THREADS, LINKS = 8, 200
+
+    def test_threads_share_a_module(self):
+        # Half the threads share one Module, the others each open their own on
+        # the same library (one through a symbolic link) and close it while
+        # the rest go on: every Module on one library shares its state.
+        self.k.new_graph()
+        link = self.path.with_name("other-name.so")
+        link.symlink_to(self.path)
+        failures = []
+        start = threading.Barrier(self.THREADS)
+
+        def work(number):
+            try:
+                own = number % 2 == 1
+                k = korvo.open(link if number == 1 else self.path) if own else self.k
+                start.wait()
+                base = (number + 1) * 10000
+                for i in range(self.LINKS):
+                    k.add_link(base, "t", base + i + 1)
+                    if i % 8 == 0:
+                        seen = k.links(first=base)
+                        if [l.second for l in seen] != list(range(base + 1, base + i + 2)):
+                            failures.append(f"thread {number} saw {len(seen)} links at {i + 1}")
+                        k.markers(unit=base)
+                if own:
+                    k.close()
+            except Exception as error:  # noqa: BLE001 (reported by the test)
+                failures.append(f"thread {number}: {error!r}")
+
+        threads = [threading.Thread(target=work, args=(n,)) for n in range(self.THREADS)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
+        self.assertEqual(len(self.k.links()), self.THREADS * self.LINKS)
+
+    def test_one_lock_per_loaded_library(self):
+        link = self.path.with_name("other-name.so")
+        link.symlink_to(self.path)
+        copy = self.path.with_name("copy.so")
+        shutil.copyfile(self.path, copy)
+        with korvo.open(self.path) as same, korvo.open(link) as linked, korvo.open(copy) as other:
+            self.assertIs(same.lock, self.k.lock)
+            self.assertIs(linked.lock, self.k.lock)
+            self.assertIsNot(other.lock, self.k.lock)
+
+    def test_holding_the_lock_keeps_a_raw_sequence_whole(self):
+        self.k.new_graph()
+        self.k.add_link(1, "e", 2)
+        with self.k.lock:
+            self.k.send("GETNET(,,,,)")
+            other = threading.Thread(target=self.k.add_link, args=(3, "e", 4))
+            other.start()
+            other.join(0.2)
+            self.assertTrue(other.is_alive())
+            self.assertEqual([self.k.recv(), self.k.recv()], ["1", '1,-,"e",>,2'])
+        other.join()
+        self.assertEqual(len(self.k.links()), 2)
+
+
+class TypingTest(unittest.TestCase):
+    def test_every_public_function_is_annotated(self):
+        functions = [korvo.open, korvo.quote, korvo.default_path, korvo.Link.leads.fget]
+        for name, member in vars(korvo.Module).items():
+            if not name.startswith("_") or name in ("__init__", "__enter__", "__exit__"):
+                functions.append(member.fget if isinstance(member, property) else member)
+        for function in functions:
+            with self.subTest(function=function.__qualname__):
+                hints = typing.get_type_hints(function)
+                parameters = [name for name in inspect.signature(function).parameters
+                              if name != "self"]
+                self.assertEqual(sorted(set(hints) - {"return"}), sorted(parameters))
+                self.assertIn("return", hints)
+
+    def test_the_wheel_carries_py_typed(self):
+        package = pathlib.Path(korvo.__file__).parent
+        self.assertTrue((package / "py.typed").is_file())
+        sys.path.insert(0, str(package.parent / "build_backend"))
+        self.addCleanup(sys.path.remove, str(package.parent / "build_backend"))
+        import korvo_backend
+        with tempfile.TemporaryDirectory() as tmp:
+            with zipfile.ZipFile(pathlib.Path(tmp, korvo_backend.build_wheel(tmp))) as wheel:
+                self.assertIn("korvo/py.typed", wheel.namelist())
 
 
 try:

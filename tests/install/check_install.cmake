@@ -24,7 +24,8 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 foreach(file include/korvo/korvo.h lib/libkorvo.so bin/korvo-shell
              lib/cmake/Korvo/KorvoConfig.cmake lib/cmake/Korvo/KorvoConfigVersion.cmake
              lib/pkgconfig/korvo.pc share/doc/Korvo/README.txt share/doc/Korvo/LICENSE
-             share/korvo/python/korvo/__init__.py share/korvo/csharp/Korvo.cs)
+             share/korvo/python/korvo/__init__.py share/korvo/python/korvo/py.typed
+             share/korvo/csharp/Korvo.cs)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "the installation lacks ${file}")
   endif()

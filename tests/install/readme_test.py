@@ -29,22 +29,22 @@ CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 PLACEHOLDER = "/path/to/korvo"
 
 
-def blocks():
-    """(kind, text) of every fenced block of the README, in order."""
-    text = README.read_text(encoding="utf-8")
+def blocks(document=README):
+    """(kind, text) of every fenced block of a Markdown file, in order."""
+    text = document.read_text(encoding="utf-8")
     return [(m.group(1), m.group(2))
             for m in re.finditer(r"^```(\w*)[^\n]*\n(.*?)^```$", text, re.M | re.S)]
 
 
-def snippet(kind, containing=""):
+def snippet(kind, containing="", document=README):
     """The first block of `kind` holding `containing`, and the output that the
-    README shows for it (None if it shows none)."""
-    found = blocks()
+    document shows for it (None if it shows none)."""
+    found = blocks(document)
     for i, (k, text) in enumerate(found):
         if k == kind and containing in text:
             shown = found[i + 1][1] if i + 1 < len(found) and found[i + 1][0] == "text" else None
             return text, shown
-    raise AssertionError(f"README.md has no {kind} block holding {containing!r}")
+    raise AssertionError(f"{document.name} has no {kind} block holding {containing!r}")
 
 
 def run(args, **kwargs):
@@ -161,6 +161,27 @@ class CSharpTest(TempDirTest):
              str(ROOT / "bindings" / "csharp" / "Korvo.cs")], cwd=self.tmp)
         env = dict(os.environ, LD_LIBRARY_PATH=str(pathlib.Path(MODULE).parent))
         self.assertEqual(run(["mono", "Host.exe"], cwd=self.tmp, env=env), shown)
+
+    def test_csharp_guide_program(self):
+        # docs/csharp.md's whole program, built and run by its own commands.
+        guide = ROOT / "docs" / "csharp.md"
+        code, shown = snippet("csharp", "static void Main", guide)
+        (self.tmp / "Host.cs").write_text(code)
+        shutil.copyfile(ROOT / "bindings" / "csharp" / "Korvo.cs", self.tmp / "Korvo.cs")
+        script, _ = snippet("sh", "mcs Host.cs", guide)
+        script = script.replace(f"{PLACEHOLDER}/lib", str(pathlib.Path(MODULE).parent))
+        env = {name: value for name, value in os.environ.items() if name != "LD_LIBRARY_PATH"}
+        self.assertEqual(run(["bash", "-euo", "pipefail", "-c", script], cwd=self.tmp, env=env),
+                         shown)
+
+        # Without LD_LIBRARY_PATH: the message the guide shows, from the constructor.
+        done = subprocess.run(["mono", "Host.exe"], cwd=self.tmp, env=env, capture_output=True,
+                              text=True, timeout=600)
+        self.assertNotEqual(done.returncode, 0)
+        message, _ = snippet("text", "DllNotFoundException", guide)
+        message = message.strip().replace("/home/you/host/", f"{self.tmp}/")
+        self.assertIn(message, done.stderr)
+        self.assertIn("KorvoModule..ctor", done.stderr)
 
 
 class ArchiveTest(TempDirTest):

@@ -35,22 +35,42 @@ may therefore be "FUNCTIONS:new".
 
 One library file gives one module state per process: opening the same path
 twice gives the same state, and the state lives until the last one using it
-is closed. Calls must not overlap; the module takes no locks.
+is closed.
+
+Threads may share a Module: every Module on one loaded library shares one
+lock (`Module.lock`), and each call holds it from its first command to its
+last answer, so no call sees another's answers. The order in which different
+threads' calls reach the module is theirs to arrange; hold the lock across a
+raw send()/recv() sequence that must not be split.
+
+Errors: TypeError and ValueError for bad arguments, before anything is sent;
+and, all derived from korvo.Error: LoadError (an OSError) when the module
+cannot be loaded, saying where it was looked for; NoGraph before the first
+new_graph(); MalformedQuery for a raw query the module cannot take apart;
+NoMarker (a LookupError) from way() when no marker has the start or the goal
+value.
 """
 
+from __future__ import annotations
+
+import codecs
 import ctypes
 import enum
+import functools
 import os
 import pathlib
 import sys
-from typing import List, NamedTuple, Optional, Union
+import threading
+from typing import (Any, Callable, Dict, List, NamedTuple, NoReturn, Optional, Tuple, TypeVar,
+                    Union)
 
 __version__ = "0.1.0"
 
-__all__ = ["Module", "open", "Link", "Marker", "Ends", "MalformedQuery", "NoGraph", "quote",
-           "default_path", "__version__"]
+__all__ = ["Module", "open", "Link", "Marker", "Ends", "Error", "LoadError", "MalformedQuery",
+           "NoGraph", "NoMarker", "quote", "default_path", "Text", "__version__"]
 
 Text = Union[str, bytes]
+PathText = Union[str, "os.PathLike[str]"]
 
 # HELP's answer: no other command makes this text the reply, and no query
 # line or count can be it, so it marks "nothing answered since".
@@ -58,12 +78,36 @@ _SENTINEL = b"FUNCTIONS:new"
 _INT_MIN, _INT_MAX = -(2 ** 31), 2 ** 31 - 1
 
 
-class MalformedQuery(ValueError):
+class Error(Exception):
+    """The base of the errors this package defines, so that one except
+    clause takes them all; each also derives from the built-in exception
+    that fits it."""
+
+
+class MalformedQuery(Error, ValueError):
     """The module could not take a GETNET or GETMARKER command apart."""
 
 
-class NoGraph(RuntimeError):
+class NoGraph(Error, RuntimeError):
     """The call needs an active graph; make one with new_graph()."""
+
+
+class NoMarker(Error, LookupError):
+    """way(): no marker has the value asked for. `end` is "start" or "goal",
+    `value` the value as given (the start is checked first)."""
+
+    def __init__(self, end: str, value: Text) -> None:
+        super().__init__(end, value)
+        self.end = end
+        self.value = value
+
+    def __str__(self) -> str:
+        return f"no marker has the {self.end} value {self.value!r}"
+
+
+class LoadError(Error, OSError):
+    """The Korvo module could not be loaded, or the file is not one. The
+    message says where the module was looked for and how to name it."""
 
 
 class Ends(enum.IntFlag):
@@ -87,7 +131,7 @@ class Link(NamedTuple):
     second: int
 
     @property
-    def leads(self):
+    def leads(self) -> Optional[Tuple[int, int]]:
         """(from unit, to unit) for a link that GETWAY follows, else None."""
         if self.ends == Ends.SECOND:
             return (self.first, self.second)
@@ -105,73 +149,88 @@ class Marker(NamedTuple):
     value: str
 
 
-def quote(text):
+_Text = TypeVar("_Text", str, bytes)
+
+
+def quote(text: _Text) -> _Text:
     """The quoted form in which commands take any text: backslashes and double
     quotes escaped by a backslash, the whole in double quotes. Takes and gives
     str or bytes alike."""
     if isinstance(text, bytes):
         return b'"' + text.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
+    if not isinstance(text, str):
+        raise TypeError(f"quote() takes str or bytes, not {type(text).__name__}")
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def _library_name():
+def _library_name() -> str:
     return "korvo.dll" if sys.platform == "win32" else "libkorvo.so"
 
 
-def _installed_path():
-    """The module of the installation this package belongs to, as recorded in
-    module_path.txt beside this file (a path relative to this folder, written
-    by `cmake --install`, or an absolute one, written when pip installed the
-    package from an installation); None without one."""
+def _recorded_path() -> Optional[pathlib.Path]:
+    """The module path that module_path.txt beside this file records (see
+    _installed_path), whether or not the file is there; None without one."""
     here = pathlib.Path(__file__).resolve().parent
     try:
         recorded = (here / "module_path.txt").read_text(encoding="utf-8").strip()
     except OSError:
         return None
     path = pathlib.Path(recorded)
-    if not path.is_absolute():
-        path = (here / path).resolve()
-    return str(path) if path.is_file() else None
+    return path if path.is_absolute() else (here / path).resolve()
 
 
-def default_path():
+def _installed_path() -> Optional[str]:
+    """The module of the installation this package belongs to, as recorded in
+    module_path.txt beside this file (a path relative to this folder, written
+    by `cmake --install`, or an absolute one, written when pip installed the
+    package from an installation); None without one."""
+    path = _recorded_path()
+    return str(path) if path is not None and path.is_file() else None
+
+
+def default_path() -> str:
     """$KORVO_MODULE if set, else the installation's module if this package
     came with one, else the platform's file name of the module, which the
     system's loader looks up by its own rules."""
     return os.environ.get("KORVO_MODULE") or _installed_path() or _library_name()
 
 
-def _is_decimal(data):
+def _is_decimal(data: bytes) -> bool:
     return data.isdigit() and data.isascii()
 
 
-def _unload(handle):
+def _unload(handle: int) -> None:
     import _ctypes
 
-    if sys.platform == "win32":
-        _ctypes.FreeLibrary(handle)
-    else:
-        _ctypes.dlclose(handle)
+    getattr(_ctypes, "FreeLibrary" if sys.platform == "win32" else "dlclose")(handle)
+
+
+def _send_closed(command: bytes) -> None:
+    raise ValueError("the Korvo module is closed")
+
+
+def _recv_closed() -> bytes:
+    raise ValueError("the Korvo module is closed")
 
 
 class _Fields:
     """Reads the fields of one result line (bytes) in the order the module
     wrote them: units as decimal text, ends as one byte, texts quoted."""
 
-    def __init__(self, line):
+    def __init__(self, line: bytes) -> None:
         self._line = line
         self._at = 0
 
-    def _fail(self):
+    def _fail(self) -> NoReturn:
         raise ValueError(f"unexpected result line {self._line!r}")
 
-    def _separator(self):
+    def _separator(self) -> None:
         if self._at < len(self._line):
             if self._line[self._at:self._at + 1] != b",":
                 self._fail()
             self._at += 1
 
-    def unit(self):
+    def unit(self) -> int:
         end = self._line.find(b",", self._at)
         end = len(self._line) if end < 0 else end
         try:
@@ -182,7 +241,7 @@ class _Fields:
         self._separator()
         return value
 
-    def arrow(self):
+    def arrow(self) -> bool:
         byte = self._line[self._at:self._at + 1]
         if byte not in (b"<", b">", b"-"):
             self._fail()
@@ -190,7 +249,7 @@ class _Fields:
         self._separator()
         return byte != b"-"
 
-    def text(self):
+    def text(self) -> bytes:
         if self._line[self._at:self._at + 1] != b'"':
             self._fail()
         out = bytearray()
@@ -212,88 +271,209 @@ class _Fields:
         self._separator()
         return bytes(out)
 
-    def done(self):
+    def done(self) -> None:
         if self._at != len(self._line):
             self._fail()
 
 
+# Every handle on one library shares the module's one state, and the loader
+# gives one handle for one loaded library however its file was named (a copy
+# of the file is another library, with a state of its own). So the lock
+# belongs to the handle: handle -> [lock, number of open Modules on it].
+_module_locks: Dict[int, List[Any]] = {}
+# Guards _module_locks and pairs each load or unload with its entry there.
+_loading = threading.Lock()
+
+# Printable ASCII: the commands' own bytes, which an encoding must keep.
+_ASCII = bytes(range(32, 127))
+
+
+def _checked_encoding(encoding: str) -> str:
+    """`encoding` if it is a text encoding that keeps ASCII as it is, since
+    the command words and punctuation are ASCII; else LookupError (unknown
+    or not a text encoding) or ValueError (UTF-16, for one)."""
+    if not isinstance(encoding, str):
+        raise TypeError(f"encoding must be str, not {type(encoding).__name__}")
+    codecs.lookup(encoding)
+    try:
+        kept = _ASCII.decode("ascii").encode(encoding) == _ASCII
+    except LookupError:
+        raise LookupError(f"{encoding!r} is not a text encoding") from None
+    if not kept:
+        raise ValueError(f"encoding {encoding!r} does not keep ASCII as it is, "
+                         "which the module's commands need")
+    return encoding
+
+
+def _source_tree_module() -> Optional[pathlib.Path]:
+    """The module of the build tree next to this package, when the package is
+    used from the source tree (bindings/python/korvo) and the tree is built."""
+    root = pathlib.Path(__file__).resolve().parents[3]
+    if not (root / "bindings" / "python" / "korvo").is_dir():
+        return None
+    built = root / "build" / "bin" / _library_name()
+    return built if built.is_file() else None
+
+
+def _load_failure(path: str, given: Optional[PathText], error: OSError) -> str:
+    """The text of the LoadError for a module that failed to load: what the
+    loader said, where the module was looked for, and how to name it."""
+    name = _library_name()
+    lines = [f"cannot load the Korvo module {path!r}: {error}"]
+    if given is not None:
+        lines.append("It was the path given to korvo.open().")
+    elif os.environ.get("KORVO_MODULE"):
+        lines.append("It was $KORVO_MODULE.")
+    else:
+        lines.append("Looked for: korvo.open() was given no path; $KORVO_MODULE is not set;")
+        recorded = _recorded_path()
+        if recorded is None:
+            lines.append("  this package records no installation's module (no module_path.txt);")
+        else:
+            lines.append(f"  this package's module_path.txt names {str(recorded)!r}, which is"
+                         " not there (was the installation moved?);")
+    if os.sep not in path and "/" not in path:
+        if sys.platform == "win32":
+            lines.append(f"  the system loader found no {name} beside python.exe or in the"
+                         " system folders (Python does not search PATH for it).")
+        else:
+            folders = os.environ.get("LD_LIBRARY_PATH") or "not set"
+            lines.append(f"  the system loader found no {name} on LD_LIBRARY_PATH ({folders})"
+                         " or in the system's library folders.")
+    lines.append(f'Name the module: korvo.open("/path/to/{name}"), or set'
+                 f" KORVO_MODULE=/path/to/{name}, or put its folder on"
+                 + (" the loader's path." if sys.platform == "win32" else " LD_LIBRARY_PATH."))
+    built = _source_tree_module()
+    if built is not None:
+        lines.append(f"This source tree has a built module: KORVO_MODULE={built}")
+    if sys.platform == "win32" and sys.maxsize > 2 ** 32:
+        lines.append("korvo.dll is a 32-bit DLL and this Python is 64-bit: use a 32-bit Python.")
+    return "\n".join(lines)
+
+
+_Method = TypeVar("_Method", bound=Callable[..., Any])
+
+
+def _locked(method: _Method) -> _Method:
+    """Runs a Module method under its module's lock, on an open Module."""
+    @functools.wraps(method)
+    def call(self: "Module", *args: Any, **kwargs: Any) -> Any:
+        with self._lock:
+            self._check_open()
+            return method(self, *args, **kwargs)
+    return call  # type: ignore[return-value]
+
+
 class Module:
     """A loaded Korvo module: the raw channel (send, recv, recv_bytes, query)
-    and typed calls over it. Also a context manager that closes it."""
+    and typed calls over it. Also a context manager that closes it. Safe to
+    share between threads (see `lock`)."""
 
-    def __init__(self, path=None, encoding="utf-8"):
+    def __init__(self, path: Optional[PathText] = None, encoding: str = "utf-8") -> None:
+        self.encoding = _checked_encoding(encoding)
         self.path = os.fspath(path) if path is not None else default_path()
-        self.encoding = encoding
-        # The exports use the platform's plain C calling convention (cdecl
-        # on 32-bit Windows too), which is what CDLL calls.
-        self._library = ctypes.CDLL(self.path)
-        try:
-            self._send = self._library.SendString
-            self._recv = self._library.RecvString
-        except AttributeError as missing:
-            _unload(self._library._handle)
-            raise OSError(f"{self.path} is not a Korvo module: {missing}") from None
-        self._send.argtypes = [ctypes.c_char_p]
-        self._send.restype = None
+        with _loading:
+            # The exports use the platform's plain C calling convention (cdecl
+            # on 32-bit Windows too), which is what CDLL calls. CDLL lets go
+            # of the interpreter lock during a call, hence the module lock.
+            try:
+                library = ctypes.CDLL(self.path)
+            except OSError as error:
+                raise LoadError(_load_failure(self.path, path, error)) from None
+            try:
+                send, recv = library.SendString, library.RecvString
+            except AttributeError as missing:
+                _unload(library._handle)
+                raise LoadError(f"{self.path} is not a Korvo module: {missing}") from None
+            entry = _module_locks.setdefault(library._handle, [threading.RLock(), 0])
+            entry[1] += 1
+        self._library: Optional[ctypes.CDLL] = library
+        self._lock: threading.RLock = entry[0]
+        send.argtypes = [ctypes.c_char_p]
+        send.restype = None
         # c_char_p copies the text into bytes at once: the module's pointer
         # is valid only until the next call.
-        self._recv.argtypes = []
-        self._recv.restype = ctypes.c_char_p
+        recv.argtypes = []
+        recv.restype = ctypes.c_char_p
+        self._send: Callable[[bytes], None] = send
+        self._recv: Callable[[], bytes] = recv
         # Once a graph is active one always is, so a True here stays true.
         self._has_graph = False
 
     # -- life ---------------------------------------------------------------
 
-    def close(self):
+    @property
+    def lock(self) -> threading.RLock:
+        """The lock of the loaded module, shared by every Module on the same
+        library. Each call holds it; hold it yourself (`with k.lock:`) around
+        a raw send() and the recv() calls that read its answer, so that no
+        other thread's call comes between them."""
+        return self._lock
+
+    def close(self) -> None:
         """Lets go of the library. Its state is gone once nothing else in the
         process holds the same file open. Further calls raise ValueError."""
-        if self._library is not None:
+        with self._lock:
+            if self._library is None:
+                return
             handle = self._library._handle
-            self._library = self._send = self._recv = None
-            _unload(handle)
+            # Never a call into an unloaded library, even from a path that
+            # forgot to check.
+            self._library, self._send, self._recv = None, _send_closed, _recv_closed
+            with _loading:
+                entry = _module_locks[handle]
+                entry[1] -= 1
+                if entry[1] == 0:
+                    del _module_locks[handle]
+                _unload(handle)
 
     @property
-    def closed(self):
+    def closed(self) -> bool:
         return self._library is None
 
-    def __enter__(self):
+    def __enter__(self) -> "Module":
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def _check_open(self):
+    def _check_open(self) -> None:
         if self._library is None:
             raise ValueError("the Korvo module is closed")
 
     # -- raw channel ----------------------------------------------------------
 
-    def _bytes(self, text):
-        data = text if isinstance(text, bytes) else text.encode(self.encoding, "surrogateescape")
+    def _bytes(self, text: Text, name: str = "command") -> bytes:
+        if isinstance(text, str):
+            data = text.encode(self.encoding, "surrogateescape")
+        elif isinstance(text, bytes):
+            data = text
+        else:
+            raise TypeError(f"{name} must be str or bytes, not {type(text).__name__}")
         if b"\0" in data:
-            raise ValueError("a text sent to the module cannot hold a zero byte")
+            raise ValueError(f"a text sent to the module cannot hold a zero byte ({name})")
         return data
 
-    def _text(self, data):
+    def _text(self, data: bytes) -> str:
         return data.decode(self.encoding, "surrogateescape")
 
-    def send(self, command):
+    @_locked
+    def send(self, command: Text) -> None:
         """Carries out one command (str or bytes). Returns nothing: the
         module never reports errors, and most commands do not answer."""
-        self._check_open()
         self._send(self._bytes(command))
 
-    def recv_bytes(self):
+    @_locked
+    def recv_bytes(self) -> bytes:
         """The next answer text as bytes: the next pending query text if any,
         else the current reply again."""
-        self._check_open()
         return self._recv()
 
-    def recv(self):
+    def recv(self) -> str:
         """The next answer text, decoded with `encoding`."""
         return self._text(self.recv_bytes())
 
-    def _settle(self):
+    def _settle(self) -> None:
         """Drains any pending query texts and leaves HELP's answer as the
         reply, so that a command that answers nothing shows as the sentinel."""
         self._check_open()
@@ -302,7 +482,7 @@ class Module:
             if self._recv() == _SENTINEL:
                 return
 
-    def _answer_lines(self, data):
+    def _answer_lines(self, data: bytes) -> List[bytes]:
         """Sends a GETNET or GETMARKER command after _settle() and returns its
         result lines (bytes) in the order the elements were added."""
         self._settle()
@@ -315,7 +495,8 @@ class Module:
         lines.reverse()
         return lines
 
-    def query(self, command):
+    @_locked
+    def query(self, command: Text) -> List[str]:
         """Sends a GETNET or GETMARKER command and returns its result lines as
         the module wrote them, in the order the elements were added.
 
@@ -329,30 +510,33 @@ class Module:
 
     # -- graphs and units -----------------------------------------------------
 
-    def _number_reply(self, command):
+    def _number_reply(self, command: bytes) -> bytes:
         self._settle()
         self._send(command)
         return self._recv()
 
     @property
-    def active_graph(self):
+    @_locked
+    def active_graph(self) -> int:
         """The active graph's number; 0 before the first new_graph()."""
         number = int(self._number_reply(b"getActivNumber"))
         if number > 0:
             self._has_graph = True
         return number
 
-    def new_graph(self):
+    @_locked
+    def new_graph(self) -> int:
         """Creates an empty graph, makes it the active one and returns its
         number. Earlier graphs stay in memory but cannot be reached again."""
         self.send("new")
         return self.active_graph
 
-    def _need_graph(self):
+    def _need_graph(self) -> None:
         if not self._has_graph and self.active_graph == 0:
             raise NoGraph("no active graph: call new_graph() first")
 
-    def new_unit(self):
+    @_locked
+    def new_unit(self) -> int:
         """A unit number that the active graph does not use yet."""
         self._need_graph()
         answer = self._number_reply(b"getNewUnitNumber")
@@ -363,7 +547,7 @@ class Module:
     # -- building -------------------------------------------------------------
 
     @staticmethod
-    def _unit(value, name, pattern=False):
+    def _unit(value: int, name: str, pattern: bool = False) -> bytes:
         if isinstance(value, bool) or not isinstance(value, int):
             raise TypeError(f"{name} must be an int, not {type(value).__name__}")
         low = 0 if pattern else _INT_MIN
@@ -373,19 +557,18 @@ class Module:
             raise ValueError(f"{name}={value} is outside the module's unit numbers")
         return str(value).encode("ascii")
 
-    def _quoted(self, text, name):
-        if not isinstance(text, (str, bytes)):
-            raise TypeError(f"{name} must be str or bytes, not {type(text).__name__}")
-        return quote(self._bytes(text))
+    def _quoted(self, text: Text, name: str) -> bytes:
+        return quote(self._bytes(text, name))
 
     @staticmethod
-    def _ends(ends):
+    def _ends(ends: int) -> Tuple[bytes, bytes]:
         if isinstance(ends, bool) or not isinstance(ends, int) or not 0 <= ends <= 3:
             raise ValueError(f"ends={ends!r}: give an Ends value")
         ends = Ends(ends)
         return (b"<" if ends & Ends.FIRST else b"-"), (b">" if ends & Ends.SECOND else b"-")
 
-    def add_link(self, first, label, second, ends=Ends.SECOND):
+    @_locked
+    def add_link(self, first: int, label: Text, second: int, ends: int = Ends.SECOND) -> None:
         """Adds a link between units `first` and `second` to the active graph.
         By default it carries an arrow at its second end, so it leads from
         `first` to `second`; `ends` gives other arrows."""
@@ -396,7 +579,8 @@ class Module:
         self._need_graph()
         self._send(command)
 
-    def add_marker(self, unit, label, value, ends=Ends.NONE):
+    @_locked
+    def add_marker(self, unit: int, label: Text, value: Text, ends: int = Ends.NONE) -> None:
         """Adds a marker with `label` and `value` on `unit` to the active graph."""
         first_end, second_end = self._ends(ends)
         command = b"MARKER(%s,%s,%s,%s,%s)" % (self._unit(unit, "unit"), first_end,
@@ -408,14 +592,17 @@ class Module:
     # -- queries --------------------------------------------------------------
 
     @staticmethod
-    def _end_slot(arrow, name, mark):
+    def _end_slot(arrow: Optional[bool], name: str, mark: bytes) -> bytes:
         if arrow is None:
             return b""
         if not isinstance(arrow, bool):
             raise TypeError(f"{name} must be True, False or None")
         return mark if arrow else b"-"
 
-    def links(self, first=None, first_arrow=None, label=None, second_arrow=None, second=None):
+    @_locked
+    def links(self, first: Optional[int] = None, first_arrow: Optional[bool] = None,
+              label: Optional[Text] = None, second_arrow: Optional[bool] = None,
+              second: Optional[int] = None) -> List[Link]:
         """The links of the active graph that fit the pattern, in the order
         they were added. Each argument left None matches anything; the
         others must match (units as int, the arrows as bool, the label as
@@ -440,7 +627,10 @@ class Module:
             found.append(Link(unit1, Ends(arrow1 | arrow2 << 1), text, unit2))
         return found
 
-    def markers(self, unit=None, first_arrow=None, label=None, second_arrow=None, value=None):
+    @_locked
+    def markers(self, unit: Optional[int] = None, first_arrow: Optional[bool] = None,
+                label: Optional[Text] = None, second_arrow: Optional[bool] = None,
+                value: Optional[Text] = None) -> List[Marker]:
         """The markers of the active graph that fit the pattern, in the order
         they were added; None matches anything, as in links()."""
         fields = [b"" if unit is None else self._unit(unit, "unit", pattern=True),
@@ -461,25 +651,33 @@ class Module:
             found.append(Marker(at, Ends(arrow1 | arrow2 << 1), text, held))
         return found
 
-    def way(self, start, goal) -> Optional[List[int]]:
+    @_locked
+    def way(self, start: Text, goal: Text) -> Optional[List[int]]:
         """A shortest chain of units, following the arrows of links, from a
         unit with a marker whose value is `start` to one with a marker whose
-        value is `goal`; None when there is none, including when no marker
-        has either value."""
+        value is `goal`; None when there is none. Raises NoMarker when no
+        marker has the start value or none has the goal value."""
         command = b"GETWAY(%s,%s)" % (self._quoted(start, "start"), self._quoted(goal, "goal"))
         self._need_graph()
         self._settle()
         self._send(command)
         answer = self._recv()
-        if answer in (_SENTINEL, b"NOWAY"):
+        if answer == b"NOWAY":
             return None
+        if answer == _SENTINEL:
+            # The command is well formed and a graph is active, so the module
+            # left its reply as it was because a value has no marker.
+            if not self._answer_lines(b"GETMARKER(,,,,%s)" % self._quoted(start, "start")):
+                raise NoMarker("start", start)
+            raise NoMarker("goal", goal)
         if answer == b"0":
             # "0" is the answer both without a graph and for the chain of
             # unit 0 alone, which needs a start marker on unit 0.
             return [0] if self.markers(unit=0, value=start) else None
         return [int(unit) for unit in answer.split(b",")]
 
-    def to_networkx(self):
+    @_locked
+    def to_networkx(self) -> Any:
         """The active graph as a networkx.MultiDiGraph. Every unit that an
         element names is a node, with its markers as the node attribute
         "markers". Every link is an edge with the attributes "label",
@@ -505,7 +703,10 @@ class Module:
         return graph
 
 
-def open(path=None, encoding="utf-8"):  # noqa: A001 (korvo.open, like io.open)
+def open(path: Optional[PathText] = None,  # noqa: A001 (korvo.open, like io.open)
+         encoding: str = "utf-8") -> Module:
     """Loads the module (see default_path() for where it is looked for) and
-    returns it as a Module, for use in a with statement."""
+    returns it as a Module, for use in a with statement. Raises LoadError
+    when the module cannot be loaded, LookupError for an unknown encoding and
+    ValueError for one that does not keep ASCII as it is."""
     return Module(path, encoding)
