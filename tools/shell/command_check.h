@@ -8,6 +8,7 @@
 #ifndef KORVO_TOOLS_SHELL_COMMAND_CHECK_H_
 #define KORVO_TOOLS_SHELL_COMMAND_CHECK_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,10 @@ inline constexpr std::string_view kNoActiveGraph = "there is no active graph (se
 std::string noMarkerHasValue(std::string_view shownValue);
 
 // Checks `command` (module bytes) as the module would take it, given whether
-// there is an active graph.
-CommandCheck checkCommand(std::string_view command, bool activeGraph);
+// there is an active graph. `shellCommands` (".read"...) are suggested for a
+// command that is one of them without its dot.
+CommandCheck checkCommand(std::string_view command, bool activeGraph,
+                          std::span<const std::string_view> shellCommands = {});
 
 // The start and goal values of a well-formed GETWAY command, escapes
 // removed; false when it is not one.

@@ -97,6 +97,19 @@ bool writeWholeFile(const std::string& path, std::string_view text, std::string*
   return true;
 }
 
+// `text` as one word of a dot-command (words.h): quoted where it must be.
+std::string asWord(std::string_view text) {
+  if (!text.empty() && text.find_first_of(" \t\"") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string word = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') word.push_back('\\');
+    word.push_back(c);
+  }
+  return word + "\"";
+}
+
 bool isCommandLine(std::string_view line) { return !line.empty() && line[0] != '#'; }
 
 // Reads a GETWAY chain: unit numbers joined by ",".
@@ -162,6 +175,15 @@ const std::vector<Shell::DotCommand>& Shell::dotCommands() {
   return kCommands;
 }
 
+const std::vector<std::string_view>& Shell::dotCommandNames() {
+  static const std::vector<std::string_view> kNames = [] {
+    std::vector<std::string_view> names;
+    for (const DotCommand& command : dotCommands()) names.push_back(command.name);
+    return names;
+  }();
+  return kNames;
+}
+
 Shell::Shell(ModuleSession& session, ShellSettings settings)
     : session_(session), settings_(std::move(settings)) {}
 
@@ -170,6 +192,14 @@ std::vector<std::string> Shell::completionWords() {
   for (const CommandWord& entry : commandWords()) words.emplace_back(entry.completion);
   for (const DotCommand& command : dotCommands()) words.emplace_back(command.name);
   return words;
+}
+
+std::vector<std::string> Shell::fileCommands() {
+  std::vector<std::string> names;
+  for (const DotCommand& command : dotCommands()) {
+    if (command.arguments.find("FILE") != std::string_view::npos) names.emplace_back(command.name);
+  }
+  return names;
 }
 
 bool Shell::runFile(const std::string& path) {
@@ -306,7 +336,7 @@ bool Shell::sendToModule(const std::string& command) {
     reportError("the command holds a zero byte, which the module cannot take; it was not sent");
     return false;
   }
-  const CommandCheck check = checkCommand(command, session_.hasActiveGraph());
+  const CommandCheck check = checkCommand(command, session_.hasActiveGraph(), dotCommandNames());
   if (!check.message.empty()) note(check.message);
   Answer answer = session_.execute(command, !settings_.raw);
   bool ok = check.verdict != Verdict::kIgnored;
@@ -354,6 +384,7 @@ bool Shell::executeDotCommand(std::string_view line) {
         reportError(std::string(command.name) + ": " + error + "; " + call.usage());
         return false;
       }
+      if (!optionsKnown(call)) return false;
       if (call.words.size() < command.minWords || call.words.size() > command.maxWords) {
         reportError(call.usage());
         return false;
@@ -363,6 +394,49 @@ bool Shell::executeDotCommand(std::string_view line) {
   }
   reportError("unknown command '" + std::string(name) + "' (.help lists the commands)");
   return false;
+}
+
+void Shell::printWrapped(std::string line, std::string_view text, std::size_t indent) {
+  // Lines of help stay within this many columns.
+  constexpr std::size_t kWidth = 100;
+  std::size_t at = 0;
+  bool lineHasWord = false;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (lineHasWord && line.size() + 1 + word.size() > kWidth) {
+      print(line);
+      line.assign(indent, ' ');
+      lineHasWord = false;
+    }
+    if (lineHasWord) line.push_back(' ');
+    line.append(word);
+    lineHasWord = true;
+  }
+  print(line);
+}
+
+bool Shell::optionsKnown(const DotCall& call) {
+  const std::string_view arguments = call.command.arguments;
+  // The drawings read their options, and the values after them, themselves.
+  if (arguments.find("FILE") == std::string_view::npos || arguments == kDrawingArguments) {
+    return true;
+  }
+  for (const std::string& word : call.words) {
+    if (!word.starts_with("--")) continue;
+    const std::size_t at = arguments.find(word);
+    const std::size_t after = at + word.size();
+    if (at != std::string_view::npos &&
+        (after == arguments.size() || arguments[after] == ' ' || arguments[after] == ']')) {
+      continue;
+    }
+    reportError(std::string(call.command.name) + ": unknown option '" + word +
+                "' (a file of that name: ./" + word + "); " + call.usage());
+    return false;
+  }
+  return true;
 }
 
 bool Shell::dotHelp(const DotCall& call) {
@@ -379,27 +453,43 @@ bool Shell::dotHelp(const DotCall& call) {
         left.clear();
       }
       left.resize(kColumn, ' ');
-      left.append(command.summary);
-      print(left);
+      printWrapped(left, command.summary, kColumn);
     }
     print("The module's commands, sent as typed (.help NAME shows one):");
     for (const CommandWord& entry : commandWords()) print("  " + std::string(entry.form));
     print("Lines starting with # are comments.");
     return true;
   }
+  // Exact names first (.help help is the shell's .help, HELP the module's),
+  // then any case (.help net).
   const std::string& wanted = call.words[0];
-  if (const CommandWord* entry = wanted[0] == '.' ? nullptr : findCommandWord(wanted)) {
-    print(entry->form);
-    print("  " + std::string(entry->summary));
-    for (std::string_view field : entry->fields) print("  " + std::string(field));
-    print("Example: " + std::string(entry->example));
+  const std::string dotted = wanted[0] == '.' ? wanted : "." + wanted;
+  const CommandWord* word = wanted[0] == '.' ? nullptr : findCommandWord(wanted);
+  const DotCommand* shellCommand = nullptr;
+  for (const bool anyCase : {false, true}) {
+    if (word != nullptr || shellCommand != nullptr) break;
+    for (const DotCommand& command : dotCommands()) {
+      if (anyCase ? sameLetters(command.name, dotted) : command.name == dotted) {
+        shellCommand = &command;
+      }
+    }
+    if (anyCase && shellCommand == nullptr && wanted[0] != '.') {
+      word = findCommandWordAnyCase(wanted);
+    }
+  }
+  if (word != nullptr) {
+    print(word->form);
+    printWrapped("  ", word->summary, 4);
+    for (std::string_view field : word->fields) printWrapped("  ", field, 4);
+    print("Example: " + std::string(word->example));
+    if (!wanted.starts_with(word->word)) {
+      print("The module takes it only as " + std::string(word->word) + ", not as " + wanted + ".");
+    }
     return true;
   }
-  const std::string dotted = wanted[0] == '.' ? wanted : "." + wanted;
-  for (const DotCommand& command : dotCommands()) {
-    if (command.name != dotted) continue;
-    print(command.usage());
-    print("  " + std::string(command.summary));
+  if (shellCommand != nullptr) {
+    print(shellCommand->usage());
+    printWrapped("  ", shellCommand->summary, 4);
     return true;
   }
   reportError(".help: no command '" + wanted + "' (.help lists them)");
@@ -489,7 +579,16 @@ bool Shell::dotOpen(const DotCall& call) {
   // A file that .save wrote makes its own graph; anything else gets one.
   std::size_t at = text.size() - withoutByteOrderMark(text).size();
   std::string_view line;
-  while (nextLine(text, &at, &line) && !isCommandLine(line)) {
+  std::size_t number = 0;
+  while (nextLine(text, &at, &line) && (++number, !isCommandLine(line))) {
+  }
+  // A file whose first command is none (a CSV file, say) would only make an
+  // empty graph and a message for each of its lines.
+  if (isCommandLine(line) && line[0] != '.' && recognise(line) == nullptr) {
+    reportError(".open: '" + path + "' is not a file that .save wrote (line " +
+                std::to_string(number) + " is no command); for CSV rows: new, then .import " +
+                asWord(path));
+    return false;
   }
   if (line != "new" && !sendToModule("new")) return false;
   return runScriptText(path, text);
@@ -499,6 +598,10 @@ bool Shell::dotImport(const DotCall& call) {
   const bool markers = call.words.size() == 2;
   if (markers && call.words[0] != "--markers") {
     reportError(call.usage());
+    return false;
+  }
+  if (call.words.back() == "--markers") {
+    reportError(".import: no file named after --markers; " + call.usage());
     return false;
   }
   const std::string& path = call.words.back();
