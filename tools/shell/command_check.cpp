@@ -196,6 +196,8 @@ void readPattern(FieldReader& in, bool isNet) {
   in.text("value", ')');
 }
 
+}  // namespace
+
 std::size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -212,6 +214,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
   }
   return row[b.size()];
 }
+
+namespace {
 
 CommandCheck ignored(std::string message) {
   return {Verdict::kIgnored, "the module ignores this: " + message};

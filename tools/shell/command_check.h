@@ -39,6 +39,9 @@ CommandCheck checkCommand(std::string_view command, bool activeGraph,
 // removed; false when it is not one.
 [[nodiscard]] bool wayValues(std::string_view command, std::string* start, std::string* goal);
 
+// Edits (a byte put in, taken out or changed, case aside) from `a` to `b`.
+std::size_t editDistance(std::string_view a, std::string_view b);
+
 // The command word nearest to `word` by edit distance, for "did you mean".
 std::string_view nearestCommandWord(std::string_view word);
 

@@ -110,6 +110,20 @@ std::string asWord(std::string_view text) {
   return word + "\"";
 }
 
+// The other shell's commands that have no namesake here, and what to use.
+struct ShellHabit {
+  std::string_view name;
+  std::string_view advice;
+};
+
+constexpr ShellHabit kShellHabits[] = {
+    {".tables", "one graph is active at a time: .stats counts what it holds, .dump shows it"},
+    {".schema", "one graph is active at a time: .stats counts what it holds, .dump shows it"},
+    {".databases", "one graph is active at a time: getActivNumber names it"},
+    {".mode", "answers have one form; --raw shows the texts as the module returns them"},
+    {".headers", "answers have one form; --raw shows the texts as the module returns them"},
+};
+
 bool isCommandLine(std::string_view line) { return !line.empty() && line[0] != '#'; }
 
 // Reads a GETWAY chain: unit numbers joined by ",".
@@ -152,6 +166,8 @@ const std::vector<Shell::DotCommand>& Shell::dotCommands() {
        false, 1, 7, &Shell::dotDot},
       {".dump", "[FILE]", "write the active graph as a script that rebuilds it", false, 0, 1,
        &Shell::dotDump},
+      {".echo", "on|off", "print each command before its answer (as --echo does), or not", false,
+       1, 1, &Shell::dotEcho},
       {".exit", "", "leave the shell (the same as .quit)", false, 0, 0, &Shell::dotQuit},
       {".help", "[COMMAND]", "list the commands, or show how to use one (.help NET)", false, 0, 1,
        &Shell::dotHelp},
@@ -375,25 +391,36 @@ bool Shell::executeDotCommand(std::string_view line) {
   const std::string_view name = line.substr(0, blank);
   const std::string_view rest =
       blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  const DotCommand* chosen = nullptr;
+  std::vector<const DotCommand*> starting;  // those whose names `name` begins
   for (const DotCommand& command : dotCommands()) {
-    if (command.name != name) continue;
-    DotCall call{command, {}, rest};
-    if (!command.wholeText) {
-      std::string error;
-      if (!splitWords(rest, &call.words, &error)) {
-        reportError(std::string(command.name) + ": " + error + "; " + call.usage());
-        return false;
-      }
-      if (!optionsKnown(call)) return false;
-      if (call.words.size() < command.minWords || call.words.size() > command.maxWords) {
-        reportError(call.usage());
-        return false;
-      }
-    }
-    return (this->*command.run)(call);
+    if (command.name == name) chosen = &command;
+    if (name.size() > 1 && command.name.starts_with(name)) starting.push_back(&command);
   }
-  reportError("unknown command '" + std::string(name) + "' (.help lists the commands)");
-  return false;
+  // As short as is unambiguous: .q, .h, .ti on.
+  if (chosen == nullptr && starting.size() == 1) chosen = starting[0];
+  if (chosen == nullptr) {
+    std::vector<std::string_view> names;
+    for (const DotCommand* command : starting) names.push_back(command->name);
+    reportError("unknown command '" + std::string(name) + "' (" +
+                unknownCommandAdvice(name, names) + ".help lists the commands)");
+    return false;
+  }
+  const DotCommand& command = *chosen;
+  DotCall call{command, {}, rest};
+  if (!command.wholeText) {
+    std::string error;
+    if (!splitWords(rest, &call.words, &error)) {
+      reportError(std::string(command.name) + ": " + error + "; " + call.usage());
+      return false;
+    }
+    if (!optionsKnown(call)) return false;
+    if (call.words.size() < command.minWords || call.words.size() > command.maxWords) {
+      reportError(call.usage());
+      return false;
+    }
+  }
+  return (this->*command.run)(call);
 }
 
 void Shell::printWrapped(std::string line, std::string_view text, std::size_t indent) {
@@ -416,6 +443,33 @@ void Shell::printWrapped(std::string line, std::string_view text, std::size_t in
     lineHasWord = true;
   }
   print(line);
+}
+
+std::string Shell::unknownCommandAdvice(std::string_view name,
+                                        const std::vector<std::string_view>& starting) {
+  if (!starting.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < starting.size(); ++i) {
+      if (i != 0) names += i + 1 == starting.size() ? " or " : ", ";
+      names += starting[i];
+    }
+    return names + "? ";
+  }
+  for (const ShellHabit& habit : kShellHabits) {
+    if (habit.name == name) return std::string(habit.advice) + "; ";
+  }
+  // A slip of a key or two.
+  constexpr std::size_t kNearEnough = 2;
+  std::string_view nearest;
+  std::size_t best = kNearEnough + 1;
+  for (const std::string_view candidate : dotCommandNames()) {
+    const std::size_t distance = editDistance(name, candidate);
+    if (distance < best) {
+      best = distance;
+      nearest = candidate;
+    }
+  }
+  return nearest.empty() ? std::string() : "did you mean " + std::string(nearest) + "? ";
 }
 
 bool Shell::optionsKnown(const DotCall& call) {
@@ -509,6 +563,8 @@ bool Shell::setSwitch(const DotCall& call, bool* flag) {
 bool Shell::dotBail(const DotCall& call) { return setSwitch(call, &settings_.bail); }
 
 bool Shell::dotTimer(const DotCall& call) { return setSwitch(call, &timer_); }
+
+bool Shell::dotEcho(const DotCall& call) { return setSwitch(call, &settings_.echo); }
 
 bool Shell::dotQuit(const DotCall&) {
   quitting_ = true;

@@ -96,13 +96,18 @@ class Shell {
   // False (reported, with the usage) when a word of a command that takes a
   // FILE looks like an option that the command does not have.
   bool optionsKnown(const DotCall& call);
+  // What to try instead of the unknown dot-command `name`, which the names
+  // in `starting` begin with; empty or ending in a blank.
+  static std::string unknownCommandAdvice(std::string_view name,
+                                          const std::vector<std::string_view>& starting);
 
   // The dot-commands, one signature for all.
-  // .bail and .timer: "on" or "off" into `*flag`.
+  // .bail, .echo and .timer: "on" or "off" into `*flag`.
   bool setSwitch(const DotCall& call, bool* flag);
   bool dotBail(const DotCall& call);
   bool dotDot(const DotCall& call);
   bool dotDump(const DotCall& call);
+  bool dotEcho(const DotCall& call);
   bool dotHelp(const DotCall& call);
   bool dotImport(const DotCall& call);
   bool dotOpen(const DotCall& call);
