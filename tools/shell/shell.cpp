@@ -641,9 +641,12 @@ bool Shell::dotOpen(const DotCall& call) {
   // A file whose first command is none (a CSV file, say) would only make an
   // empty graph and a message for each of its lines.
   if (isCommandLine(line) && line[0] != '.' && recognise(line) == nullptr) {
-    reportError(".open: '" + path + "' is not a file that .save wrote (line " +
-                std::to_string(number) + " is no command); for CSV rows: new, then .import " +
-                asWord(path));
+    std::string message = ".open: '" + path + "' is not a file that .save wrote (line " +
+                          std::to_string(number) + " is no command)";
+    if (line.find(',') != std::string_view::npos) {
+      message += "; for CSV rows: new, then .import " + asWord(path);
+    }
+    reportError(message);
     return false;
   }
   if (line != "new" && !sendToModule("new")) return false;
