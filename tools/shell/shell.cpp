@@ -110,7 +110,8 @@ std::string asWord(std::string_view text) {
   return word + "\"";
 }
 
-// The other shell's commands that have no namesake here, and what to use.
+// Commands known from other shells that have no namesake here, and what to
+// use instead.
 struct ShellHabit {
   std::string_view name;
   std::string_view advice;
