@@ -100,6 +100,9 @@ class Shell {
   // in `starting` begin with; empty or ending in a blank.
   static std::string unknownCommandAdvice(std::string_view name,
                                           const std::vector<std::string_view>& starting);
+  // Prints `line` followed by the words of `text`, going on to lines that
+  // start with `indent` blanks where the help's width would be passed.
+  void printWrapped(std::string line, std::string_view text, std::size_t indent);
 
   // The dot-commands, one signature for all.
   // .bail, .echo and .timer: "on" or "off" into `*flag`.
@@ -132,9 +135,6 @@ class Shell {
   void explainUnansweredWay(const std::string& command);
 
   void print(std::string_view text);
-  // Prints `line` followed by the words of `text`, going on to lines that
-  // start with `indent` blanks where the help's width would be passed.
-  void printWrapped(std::string line, std::string_view text, std::size_t indent);
   void printAnswer(const std::string& command, const Answer& answer);
   void reportError(const std::string& message);
   void note(const std::string& message);
