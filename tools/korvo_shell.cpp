@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
                 KORVO_VERSION, modulePath.c_str());
     korvo::platform::LineEditor editor(korvo::shell::Shell::prompt(),
                                        korvo::shell::Shell::completionWords(), historyFile());
+    editor.completeFileNamesAfter(korvo::shell::Shell::fileCommands());
     shell.runInteractive(editor);
     if (!shell.quitting()) std::fputc('\n', stdout);
     ok = true;  // a person saw every message as it came

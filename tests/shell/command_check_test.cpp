@@ -167,7 +167,10 @@ TEST_F(CommandCheckTest, PredictsWhatTheModuleDoes) {
       {"MARKER", Verdict::kIgnored},
       {"GETNET(,,,,)", Verdict::kTaken},
       {"GETNET(2,-,\"road\">,)", Verdict::kTaken},
-      {"GETNET(-1,,,,)", Verdict::kTaken},
+      {"GETNET(-1,,,,)", Verdict::kSurprising},
+      {"GETNET(-0,,,,)", Verdict::kTaken},
+      {"GETNET(,,,,-7)", Verdict::kSurprising},
+      {"GETMARKER(-3,,,,)", Verdict::kSurprising},
       {"GETNET(x,,,,)", Verdict::kSurprising},
       {"GETNET(,,,,y)", Verdict::kSurprising},
       {"GETNET(99999999999,,,,)", Verdict::kSurprising},
@@ -242,12 +245,42 @@ TEST(CommandCheckMessageTest, NamesTheFieldAndTheNearestWord) {
       {"NET(1,-,a,>,4294967296)", "the second unit '4294967296' is out of range and is read as "
                                   "2147483647"},
       {"GETNET(x,,,,)", "the first unit 'x' is not a number, so it matches any unit"},
+      {"GETNET(-5,,,,)", "the first unit '-5' is negative, so it matches any unit"},
+      {"GETMARKER( -1,,,,)", "the unit ' -1' is negative, so it matches any unit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     const std::string message = checkCommand(c.command, true).message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
+}
+
+TEST(CommandCheckMessageTest, SuggestsTheShellsCommandsForItsWords) {
+  const std::string_view shellCommands[] = {".help", ".quit", ".read", ".exit"};
+  struct {
+    const char* command;
+    const char* suggestion;
+  } cases[] = {
+      {"quit", "(did you mean .quit?)"},
+      {"exit", "(did you mean .quit?)"},
+      {"Exit;", "(did you mean .quit?)"},
+      {" quit", "a command must not begin with a blank (did you mean .quit?)"},
+      {"clear", "(new starts an empty graph; Ctrl-L clears the screen"},
+      {"read big.korvo", "'read' is not a command word (did you mean .read?)"},
+      {"READ x", "(did you mean .read?)"},
+      // A module word that differs only in case comes before the shell's.
+      {"help", "(did you mean HELP?)"},
+      {"Net(1,-,a,>,2)", "(did you mean NET?)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const CommandCheck check = checkCommand(c.command, true, shellCommands);
+    EXPECT_EQ(check.verdict, Verdict::kIgnored);
+    EXPECT_NE(check.message.find(c.suggestion), std::string::npos) << check.message;
+  }
+  // Only whole names count; without the shell's names none is known.
+  EXPECT_EQ(checkCommand("rea x", true, shellCommands).message.find(".read"), std::string::npos);
+  EXPECT_EQ(checkCommand("read x", true).message.find(".read"), std::string::npos);
 }
 
 }  // namespace

@@ -503,6 +503,44 @@ class TimerTest(unittest.TestCase):
             self.assertEqual(out, b'1\n  1,-,"a",>,2\n')
 
 
+class HelpTest(unittest.TestCase):
+    """.help: every line within 100 columns, and names in any case."""
+
+    def help(self, *names):
+        script = "".join(f".help {name}\n" for name in names).encode()
+        status, out, err = run_shell(module_args(), stdin=script)
+        self.assertEqual((status, err), (0, b""), names)
+        return out.decode()
+
+    def test_every_help_line_fits_in_100_columns(self):
+        listing = self.help("")
+        # The names as the listing shows them: ".read FILE" and "GETNET(first unit, ...".
+        names = [re.match(r"  ([.\w:]+)", line).group(1) for line in listing.splitlines()
+                 if re.match(r"  [.A-Za-z]", line)]
+        self.assertIn(".import", names)
+        self.assertIn("GETWAY", names)
+        for name in ["", *names]:
+            with self.subTest(name):
+                for line in self.help(name).splitlines():
+                    self.assertLessEqual(len(line), 100, line)
+
+    def test_names_in_any_case(self):
+        cases = [
+            # (name as typed, the name it means)
+            ("net", "NET"), ("GetWay(", "GETWAY"), ("help:new", "HELP:new"),
+            (".READ", ".read"), ("Dump", ".dump"),
+        ]
+        for typed, meant in cases:
+            with self.subTest(typed):
+                out = self.help(typed)
+                self.assertTrue(out.startswith(self.help(meant)), out)
+        # A module word in another case gets one line more: how to type it.
+        self.assertTrue(self.help("net").endswith("The module takes it only as NET, not as net.\n"))
+        # An exact name comes first: .help help is the shell's own.
+        self.assertTrue(self.help("help").startswith("usage: .help"))
+        self.assertTrue(self.help("HELP").startswith("HELP\n"))
+
+
 def big_script(markers=15000, queries=20000):
     """A script that runs for about a second: queries that scan many markers."""
     lines = ["new"] + [f"MARKER({i},-,m,-,v{i})" for i in range(markers)]
@@ -697,6 +735,40 @@ class InteractiveTest(unittest.TestCase):
         modes = found.group(1).split()
         for mode in ("icanon", "echo", "isig", "opost"):
             self.assertIn(mode, modes, screen)
+
+    @unittest.skipUnless(line_editing(), "korvo-shell was built without libedit")
+    def test_file_names_complete_after_the_file_commands(self):
+        (self.tmp / "roads-one.korvo").write_bytes(b"new\nNET(1,-,road,>,2)\n")
+        (self.tmp / "towns").mkdir()
+        (self.tmp / "towns" / "inner.korvo").write_bytes(b"getActivNumber\n")
+        (self.tmp / "places.csv").write_bytes(b"2,Delft\n")
+        self.start()
+        prompts = 1
+        for typed, line in [
+                # A file; then a folder, which goes on to the one file in it.
+                (".read road", ".read roads-one.korvo "),
+                (".read tow", ".read towns/inner.korvo "),
+                # After an option as well.
+                (".import --markers pla", ".import --markers places.csv "),
+                # Not after a command that takes no file, nor as a command.
+                (".stats road", ".stats road"),
+                ("town", "town")]:
+            with self.subTest(typed):
+                self.tmux("send-keys", "-t", "korvo", "-l", typed)
+                self.tmux("send-keys", "-t", "korvo", "Tab")
+                if line.endswith("/inner.korvo "):
+                    self.wait_for("korvo> .read towns/")
+                    self.tmux("send-keys", "-t", "korvo", "Tab")
+                self.wait_for(f"korvo> {line}".rstrip())
+                self.tmux("send-keys", "-t", "korvo", "Enter")
+                prompts += 1
+                screen = self.wait_for(PROMPT, prompts)
+                # (A captured screen drops the blank after a file name.)
+                self.assertIn(f"korvo> {line.rstrip()}\n", screen)
+        self.assertIn("korvo> .read towns/inner.korvo\n1\n", screen)
+        self.assertIn("korvo> .stats road\nkorvo-shell: usage: .stats\n", screen)
+        self.type_line(".quit", prompts)
+        self.assertEqual(self.exit_status(), 0)
 
     def test_ctrl_c_at_the_prompt_drops_the_line(self):
         self.start()

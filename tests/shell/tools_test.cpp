@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
+#include "shell/command_words.h"
 #include "shell/element_lines.h"
 #include "shell/module_session.h"
 #include "shell/options.h"
@@ -244,6 +246,23 @@ TEST(ShellCommandWordsTest, OneTableForKindsCompletionAndHelp) {
   }
   EXPECT_EQ(findCommandWord("net"), nullptr);
   EXPECT_EQ(findCommandWord("GETNET(")->answer, AnswerKind::kLines);
+  for (const char* name : {"net", "Net(", "getactivnumber", "help:new", "Getway"}) {
+    SCOPED_TRACE(name);
+    const CommandWord* entry = findCommandWordAnyCase(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(sameLetters(entry->word, std::string_view(name).substr(0, entry->word.size())));
+  }
+  EXPECT_EQ(findCommandWordAnyCase("nets"), nullptr);
+}
+
+TEST(ShellCommandWordsTest, FileNamesCompleteAfterTheCommandsThatTakeAFile) {
+  const std::vector<std::string> commands = Shell::fileCommands();
+  for (const char* name : {".read", ".open", ".import", ".save", ".dump", ".dot", ".svg"}) {
+    EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name;
+  }
+  for (const char* name : {".help", ".quit", ".send", ".timer", ".stats"}) {
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), name), commands.end()) << name;
+  }
 }
 
 TEST(WindowsCommandLineTest, QuotesAsTheRuntimeSplits) {

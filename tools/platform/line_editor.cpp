@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <filesystem>
+#include <system_error>
 #endif
 
 namespace korvo::platform {
@@ -27,6 +29,7 @@ namespace {
 // libedit calls back through plain functions, so the words live here; there
 // is one interactive session per process.
 std::vector<std::string> gCompletions;
+std::vector<std::string> gFileCommands;
 
 char* nextCompletion(const char* text, int state) {
   static std::size_t next = 0;
@@ -39,10 +42,55 @@ char* nextCompletion(const char* text, int state) {
   return nullptr;
 }
 
+// Whether the word that begins at `start` follows a command that takes a
+// file: the line's first word, before `start`, is one of gFileCommands.
+bool completesFileName(int start) {
+  if (start <= 0 || rl_line_buffer == nullptr) return false;
+  const std::string before(rl_line_buffer, static_cast<std::size_t>(start));
+  const std::string first = before.substr(0, before.find_first_of(" \t"));
+  if (first.size() == before.size()) return false;
+  for (const std::string& command : gFileCommands) {
+    if (command == first) return true;
+  }
+  return false;
+}
+
+// File names that begin with `text`. One that is a folder ends in "/" and
+// the name inside it goes on; after a file, a blank (what may follow it is
+// a word of its own). libedit adds the same character after any single
+// match, so the folder's "/" is put on here.
+char** completeFileName(const char* text) {
+  rl_completion_append_character = ' ';
+  char** matches = rl_completion_matches(text, rl_filename_completion_function);
+  // One match: libedit lists it after the common part, which it inserts.
+  if (matches == nullptr || matches[0] == nullptr ||
+      (matches[1] != nullptr && matches[2] != nullptr)) {
+    return matches;
+  }
+  std::error_code ignored;
+  if (matches[0][0] != '~' && std::filesystem::is_directory(matches[0], ignored)) {
+    const std::size_t length = std::strlen(matches[0]);
+    if (length > 0 && matches[0][length - 1] != '/') {
+      char* longer = static_cast<char*>(std::realloc(matches[0], length + 2));
+      if (longer != nullptr) {
+        longer[length] = '/';
+        longer[length + 1] = '\0';
+        matches[0] = longer;
+      }
+    }
+    rl_completion_append_character = 0;
+  }
+  return matches;
+}
+
 char** complete(const char* text, int start, int /*end*/) {
-  rl_attempted_completion_over = 1;   // no file names in place of commands
-  rl_completion_append_character = 0;  // "NET(" goes on with a field, not a blank
-  return start == 0 ? rl_completion_matches(text, nextCompletion) : nullptr;
+  rl_attempted_completion_over = 1;  // no file names in place of commands
+  if (start == 0) {
+    rl_completion_append_character = 0;  // "NET(" goes on with a field, not a blank
+    return rl_completion_matches(text, nextCompletion);
+  }
+  if (completesFileName(start)) return completeFileName(text);
+  return nullptr;
 }
 
 // libedit shows the prompt first and only then puts the terminal into its
@@ -81,7 +129,14 @@ LineEditor::LineEditor(std::string prompt, std::vector<std::string> completions,
   if (!historyFile_.empty()) read_history(historyFile_.c_str());
 }
 
-LineEditor::~LineEditor() { gCompletions.clear(); }
+LineEditor::~LineEditor() {
+  gCompletions.clear();
+  gFileCommands.clear();
+}
+
+void LineEditor::completeFileNamesAfter(std::vector<std::string> commands) {
+  gFileCommands = std::move(commands);
+}
 
 bool LineEditor::readLine(std::string* line) {
   char* text = nullptr;
@@ -122,6 +177,8 @@ LineEditor::LineEditor(std::string prompt, std::vector<std::string> /*completion
     : prompt_(std::move(prompt)), historyFile_(std::move(historyFile)) {}
 
 LineEditor::~LineEditor() = default;
+
+void LineEditor::completeFileNamesAfter(std::vector<std::string> /*commands*/) {}
 
 bool LineEditor::readLine(std::string* line) {
   std::fputs(prompt_.c_str(), stdout);

@@ -1,5 +1,6 @@
 // Reading the lines of an interactive session: with libedit's line editing,
-// history and completion where the shell was built with it, otherwise plain
+// history and completion (of command words, and of file names after the
+// commands that take one) where the shell was built with it, otherwise plain
 // reading from standard input after printing the prompt. A Ctrl-C caught
 // at the prompt (platform/interrupt.h) throws the line away and prompts
 // again. History is kept in a file between sessions where libedit is there.
@@ -20,6 +21,10 @@ class LineEditor {
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
+
+  // File names complete in the words after any of `commands` (".read"...),
+  // where there is completion at all.
+  void completeFileNamesAfter(std::vector<std::string> commands);
 
   // Shows the prompt and reads one line, without its line end, into `*line`.
   // Returns false at the end of input.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,10 @@ class FieldReader {
                            "' is not a number, so it matches any unit");
     } else if (reading.outOfRange) {
       surprises_.push_back(outOfRange(name, field, reading));
+    } else if (reading.value < 0) {
+      // No unit is negative in a query's eyes: the field is left open.
+      surprises_.push_back("the " + std::string(name) + " '" + shown(field) +
+                           "' is negative, so it matches any unit");
     }
   }
 
@@ -191,6 +196,8 @@ void readPattern(FieldReader& in, bool isNet) {
   in.text("value", ')');
 }
 
+}  // namespace
+
 std::size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -208,11 +215,45 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+namespace {
+
 CommandCheck ignored(std::string message) {
   return {Verdict::kIgnored, "the module ignores this: " + message};
 }
 
-CommandCheck unrecognised(std::string_view command) {
+// Words that people type meaning the shell, not the module, and what to
+// say to them. A dot-command's name without its dot is found apart.
+struct Habit {
+  std::string_view word;  // lower case
+  std::string_view advice;
+};
+
+constexpr Habit kHabits[] = {
+    {"quit", "did you mean .quit?"},
+    {"exit", "did you mean .quit?"},
+    {"clear", "new starts an empty graph; Ctrl-L clears the screen where there is line editing"},
+    {"cls", "new starts an empty graph; Ctrl-L clears the screen where there is line editing"},
+};
+
+// What to suggest for `word`, the letters a command text starts with: a
+// module word that differs only in case, else the shell's habit or
+// dot-command, else the nearest module word.
+std::string suggestionFor(std::string_view word, std::span<const std::string_view> shellCommands) {
+  const std::string_view nearest = nearestCommandWord(word);
+  if (sameLetters(word, nearest)) return "did you mean " + std::string(nearest) + "?";
+  for (const Habit& habit : kHabits) {
+    if (sameLetters(word, habit.word)) return std::string(habit.advice);
+  }
+  for (const std::string_view name : shellCommands) {
+    if (name.size() > 1 && sameLetters(word, name.substr(1))) {
+      return "did you mean " + std::string(name) + "?";
+    }
+  }
+  return "did you mean " + std::string(nearest) + "?";
+}
+
+CommandCheck unrecognised(std::string_view command,
+                          std::span<const std::string_view> shellCommands) {
   const std::size_t start = command.find_first_not_of(" \t\r\n");
   const std::string_view body = start == std::string_view::npos ? "" : command.substr(start);
   std::size_t end = 0;
@@ -222,7 +263,7 @@ CommandCheck unrecognised(std::string_view command) {
   }
   const std::string_view word = body.substr(0, end);
   std::string suggestion;
-  if (!word.empty()) suggestion.append(" (did you mean ").append(nearestCommandWord(word)).append("?)");
+  if (!word.empty()) suggestion.append(" (").append(suggestionFor(word, shellCommands)).append(")");
   if (start != 0 && start != std::string_view::npos) {
     return ignored(std::string("a command must not begin with a blank").append(suggestion));
   }
@@ -267,9 +308,10 @@ std::string_view nearestCommandWord(std::string_view word) {
   return best;
 }
 
-CommandCheck checkCommand(std::string_view command, bool activeGraph) {
+CommandCheck checkCommand(std::string_view command, bool activeGraph,
+                          std::span<const std::string_view> shellCommands) {
   const CommandWord* word = recognise(command);
-  if (word == nullptr) return unrecognised(command);
+  if (word == nullptr) return unrecognised(command, shellCommands);
   if (word->word == "HELP:" && command != "HELP:new") {
     return ignored("only HELP:new has a help entry; the reply stays as it was");
   }

@@ -8,6 +8,7 @@
 #ifndef KORVO_TOOLS_SHELL_COMMAND_CHECK_H_
 #define KORVO_TOOLS_SHELL_COMMAND_CHECK_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,12 +30,17 @@ inline constexpr std::string_view kNoActiveGraph = "there is no active graph (se
 std::string noMarkerHasValue(std::string_view shownValue);
 
 // Checks `command` (module bytes) as the module would take it, given whether
-// there is an active graph.
-CommandCheck checkCommand(std::string_view command, bool activeGraph);
+// there is an active graph. `shellCommands` (".read"...) are suggested for a
+// command that is one of them without its dot.
+CommandCheck checkCommand(std::string_view command, bool activeGraph,
+                          std::span<const std::string_view> shellCommands = {});
 
 // The start and goal values of a well-formed GETWAY command, escapes
 // removed; false when it is not one.
 [[nodiscard]] bool wayValues(std::string_view command, std::string* start, std::string* goal);
+
+// Edits (a byte put in, taken out or changed, case aside) from `a` to `b`.
+std::size_t editDistance(std::string_view a, std::string_view b);
 
 // The command word nearest to `word` by edit distance, for "did you mean".
 std::string_view nearestCommandWord(std::string_view word);

@@ -1,5 +1,8 @@
 #include "shell/command_words.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace korvo::shell {
 
 const std::vector<CommandWord>& commandWords() {
@@ -75,13 +78,32 @@ const CommandWord* recognise(std::string_view command) {
   return nullptr;
 }
 
-const CommandWord* findCommandWord(std::string_view name) {
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+namespace {
+
+const CommandWord* findNamed(std::string_view name, bool anyCase) {
   if (name.ends_with("(")) name.remove_suffix(1);
-  if (name.starts_with("HELP:")) name = "HELP:";
+  if (anyCase ? sameLetters(name.substr(0, 5), "HELP:") : name.starts_with("HELP:")) {
+    name = "HELP:";
+  }
   for (const CommandWord& entry : commandWords()) {
-    if (entry.word == name) return &entry;
+    if (anyCase ? sameLetters(entry.word, name) : entry.word == name) return &entry;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const CommandWord* findCommandWord(std::string_view name) { return findNamed(name, false); }
+
+const CommandWord* findCommandWordAnyCase(std::string_view name) {
+  return findNamed(name, true);
 }
 
 AnswerKind answerKindOf(std::string_view command) {

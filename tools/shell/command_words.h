@@ -39,6 +39,11 @@ const CommandWord* recognise(std::string_view command);
 // The entry for a word as a person names it (.help NET, .help GETWAY(,
 // .help HELP:new), or null.
 const CommandWord* findCommandWord(std::string_view name);
+// The same with the letters' case ignored (.help net).
+const CommandWord* findCommandWordAnyCase(std::string_view name);
+
+// Whether `a` and `b` are the same ASCII letters, case aside.
+bool sameLetters(std::string_view a, std::string_view b);
 
 // What `command` answers, by the module's rules for command words.
 AnswerKind answerKindOf(std::string_view command);

@@ -97,6 +97,34 @@ bool writeWholeFile(const std::string& path, std::string_view text, std::string*
   return true;
 }
 
+// `text` as one word of a dot-command (words.h): quoted where it must be.
+std::string asWord(std::string_view text) {
+  if (!text.empty() && text.find_first_of(" \t\"") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string word = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') word.push_back('\\');
+    word.push_back(c);
+  }
+  return word + "\"";
+}
+
+// Commands known from other shells that have no namesake here, and what to
+// use instead.
+struct ShellHabit {
+  std::string_view name;
+  std::string_view advice;
+};
+
+constexpr ShellHabit kShellHabits[] = {
+    {".tables", "one graph is active at a time: .stats counts what it holds, .dump shows it"},
+    {".schema", "one graph is active at a time: .stats counts what it holds, .dump shows it"},
+    {".databases", "one graph is active at a time: getActivNumber names it"},
+    {".mode", "answers have one form; --raw shows the texts as the module returns them"},
+    {".headers", "answers have one form; --raw shows the texts as the module returns them"},
+};
+
 bool isCommandLine(std::string_view line) { return !line.empty() && line[0] != '#'; }
 
 // Reads a GETWAY chain: unit numbers joined by ",".
@@ -139,6 +167,8 @@ const std::vector<Shell::DotCommand>& Shell::dotCommands() {
        false, 1, 7, &Shell::dotDot},
       {".dump", "[FILE]", "write the active graph as a script that rebuilds it", false, 0, 1,
        &Shell::dotDump},
+      {".echo", "on|off", "print each command before its answer (as --echo does), or not", false,
+       1, 1, &Shell::dotEcho},
       {".exit", "", "leave the shell (the same as .quit)", false, 0, 0, &Shell::dotQuit},
       {".help", "[COMMAND]", "list the commands, or show how to use one (.help NET)", false, 0, 1,
        &Shell::dotHelp},
@@ -162,6 +192,15 @@ const std::vector<Shell::DotCommand>& Shell::dotCommands() {
   return kCommands;
 }
 
+const std::vector<std::string_view>& Shell::dotCommandNames() {
+  static const std::vector<std::string_view> kNames = [] {
+    std::vector<std::string_view> names;
+    for (const DotCommand& command : dotCommands()) names.push_back(command.name);
+    return names;
+  }();
+  return kNames;
+}
+
 Shell::Shell(ModuleSession& session, ShellSettings settings)
     : session_(session), settings_(std::move(settings)) {}
 
@@ -170,6 +209,14 @@ std::vector<std::string> Shell::completionWords() {
   for (const CommandWord& entry : commandWords()) words.emplace_back(entry.completion);
   for (const DotCommand& command : dotCommands()) words.emplace_back(command.name);
   return words;
+}
+
+std::vector<std::string> Shell::fileCommands() {
+  std::vector<std::string> names;
+  for (const DotCommand& command : dotCommands()) {
+    if (command.arguments.find("FILE") != std::string_view::npos) names.emplace_back(command.name);
+  }
+  return names;
 }
 
 bool Shell::runFile(const std::string& path) {
@@ -306,7 +353,7 @@ bool Shell::sendToModule(const std::string& command) {
     reportError("the command holds a zero byte, which the module cannot take; it was not sent");
     return false;
   }
-  const CommandCheck check = checkCommand(command, session_.hasActiveGraph());
+  const CommandCheck check = checkCommand(command, session_.hasActiveGraph(), dotCommandNames());
   if (!check.message.empty()) note(check.message);
   Answer answer = session_.execute(command, !settings_.raw);
   bool ok = check.verdict != Verdict::kIgnored;
@@ -345,24 +392,106 @@ bool Shell::executeDotCommand(std::string_view line) {
   const std::string_view name = line.substr(0, blank);
   const std::string_view rest =
       blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  const DotCommand* chosen = nullptr;
+  std::vector<const DotCommand*> starting;  // those whose names `name` begins
   for (const DotCommand& command : dotCommands()) {
-    if (command.name != name) continue;
-    DotCall call{command, {}, rest};
-    if (!command.wholeText) {
-      std::string error;
-      if (!splitWords(rest, &call.words, &error)) {
-        reportError(std::string(command.name) + ": " + error + "; " + call.usage());
-        return false;
-      }
-      if (call.words.size() < command.minWords || call.words.size() > command.maxWords) {
-        reportError(call.usage());
-        return false;
-      }
-    }
-    return (this->*command.run)(call);
+    if (command.name == name) chosen = &command;
+    if (name.size() > 1 && command.name.starts_with(name)) starting.push_back(&command);
   }
-  reportError("unknown command '" + std::string(name) + "' (.help lists the commands)");
-  return false;
+  // As short as is unambiguous: .q, .h, .ti on.
+  if (chosen == nullptr && starting.size() == 1) chosen = starting[0];
+  if (chosen == nullptr) {
+    std::vector<std::string_view> names;
+    for (const DotCommand* command : starting) names.push_back(command->name);
+    reportError("unknown command '" + std::string(name) + "' (" +
+                unknownCommandAdvice(name, names) + ".help lists the commands)");
+    return false;
+  }
+  const DotCommand& command = *chosen;
+  DotCall call{command, {}, rest};
+  if (!command.wholeText) {
+    std::string error;
+    if (!splitWords(rest, &call.words, &error)) {
+      reportError(std::string(command.name) + ": " + error + "; " + call.usage());
+      return false;
+    }
+    if (!optionsKnown(call)) return false;
+    if (call.words.size() < command.minWords || call.words.size() > command.maxWords) {
+      reportError(call.usage());
+      return false;
+    }
+  }
+  return (this->*command.run)(call);
+}
+
+void Shell::printWrapped(std::string line, std::string_view text, std::size_t indent) {
+  // Lines of help stay within this many columns.
+  constexpr std::size_t kWidth = 100;
+  std::size_t at = 0;
+  bool lineHasWord = false;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (lineHasWord && line.size() + 1 + word.size() > kWidth) {
+      print(line);
+      line.assign(indent, ' ');
+      lineHasWord = false;
+    }
+    if (lineHasWord) line.push_back(' ');
+    line.append(word);
+    lineHasWord = true;
+  }
+  print(line);
+}
+
+std::string Shell::unknownCommandAdvice(std::string_view name,
+                                        const std::vector<std::string_view>& starting) {
+  if (!starting.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < starting.size(); ++i) {
+      if (i != 0) names += i + 1 == starting.size() ? " or " : ", ";
+      names += starting[i];
+    }
+    return names + "? ";
+  }
+  for (const ShellHabit& habit : kShellHabits) {
+    if (habit.name == name) return std::string(habit.advice) + "; ";
+  }
+  // A slip of a key or two.
+  constexpr std::size_t kNearEnough = 2;
+  std::string_view nearest;
+  std::size_t best = kNearEnough + 1;
+  for (const std::string_view candidate : dotCommandNames()) {
+    const std::size_t distance = editDistance(name, candidate);
+    if (distance < best) {
+      best = distance;
+      nearest = candidate;
+    }
+  }
+  return nearest.empty() ? std::string() : "did you mean " + std::string(nearest) + "? ";
+}
+
+bool Shell::optionsKnown(const DotCall& call) {
+  const std::string_view arguments = call.command.arguments;
+  // The drawings read their options, and the values after them, themselves.
+  if (arguments.find("FILE") == std::string_view::npos || arguments == kDrawingArguments) {
+    return true;
+  }
+  for (const std::string& word : call.words) {
+    if (!word.starts_with("--")) continue;
+    const std::size_t at = arguments.find(word);
+    const std::size_t after = at + word.size();
+    if (at != std::string_view::npos &&
+        (after == arguments.size() || arguments[after] == ' ' || arguments[after] == ']')) {
+      continue;
+    }
+    reportError(std::string(call.command.name) + ": unknown option '" + word +
+                "' (a file of that name: ./" + word + "); " + call.usage());
+    return false;
+  }
+  return true;
 }
 
 bool Shell::dotHelp(const DotCall& call) {
@@ -379,27 +508,43 @@ bool Shell::dotHelp(const DotCall& call) {
         left.clear();
       }
       left.resize(kColumn, ' ');
-      left.append(command.summary);
-      print(left);
+      printWrapped(left, command.summary, kColumn);
     }
     print("The module's commands, sent as typed (.help NAME shows one):");
     for (const CommandWord& entry : commandWords()) print("  " + std::string(entry.form));
     print("Lines starting with # are comments.");
     return true;
   }
+  // Exact names first (.help help is the shell's .help, HELP the module's),
+  // then any case (.help net).
   const std::string& wanted = call.words[0];
-  if (const CommandWord* entry = wanted[0] == '.' ? nullptr : findCommandWord(wanted)) {
-    print(entry->form);
-    print("  " + std::string(entry->summary));
-    for (std::string_view field : entry->fields) print("  " + std::string(field));
-    print("Example: " + std::string(entry->example));
+  const std::string dotted = wanted[0] == '.' ? wanted : "." + wanted;
+  const CommandWord* word = wanted[0] == '.' ? nullptr : findCommandWord(wanted);
+  const DotCommand* shellCommand = nullptr;
+  for (const bool anyCase : {false, true}) {
+    if (word != nullptr || shellCommand != nullptr) break;
+    for (const DotCommand& command : dotCommands()) {
+      if (anyCase ? sameLetters(command.name, dotted) : command.name == dotted) {
+        shellCommand = &command;
+      }
+    }
+    if (anyCase && shellCommand == nullptr && wanted[0] != '.') {
+      word = findCommandWordAnyCase(wanted);
+    }
+  }
+  if (word != nullptr) {
+    print(word->form);
+    printWrapped("  ", word->summary, 4);
+    for (std::string_view field : word->fields) printWrapped("  ", field, 4);
+    print("Example: " + std::string(word->example));
+    if (!wanted.starts_with(word->word)) {
+      print("The module takes it only as " + std::string(word->word) + ", not as " + wanted + ".");
+    }
     return true;
   }
-  const std::string dotted = wanted[0] == '.' ? wanted : "." + wanted;
-  for (const DotCommand& command : dotCommands()) {
-    if (command.name != dotted) continue;
-    print(command.usage());
-    print("  " + std::string(command.summary));
+  if (shellCommand != nullptr) {
+    print(shellCommand->usage());
+    printWrapped("  ", shellCommand->summary, 4);
     return true;
   }
   reportError(".help: no command '" + wanted + "' (.help lists them)");
@@ -419,6 +564,8 @@ bool Shell::setSwitch(const DotCall& call, bool* flag) {
 bool Shell::dotBail(const DotCall& call) { return setSwitch(call, &settings_.bail); }
 
 bool Shell::dotTimer(const DotCall& call) { return setSwitch(call, &timer_); }
+
+bool Shell::dotEcho(const DotCall& call) { return setSwitch(call, &settings_.echo); }
 
 bool Shell::dotQuit(const DotCall&) {
   quitting_ = true;
@@ -489,7 +636,19 @@ bool Shell::dotOpen(const DotCall& call) {
   // A file that .save wrote makes its own graph; anything else gets one.
   std::size_t at = text.size() - withoutByteOrderMark(text).size();
   std::string_view line;
-  while (nextLine(text, &at, &line) && !isCommandLine(line)) {
+  std::size_t number = 0;
+  while (nextLine(text, &at, &line) && (++number, !isCommandLine(line))) {
+  }
+  // A file whose first command is none (a CSV file, say) would only make an
+  // empty graph and a message for each of its lines.
+  if (isCommandLine(line) && line[0] != '.' && recognise(line) == nullptr) {
+    std::string message = ".open: '" + path + "' is not a file that .save wrote (line " +
+                          std::to_string(number) + " is no command)";
+    if (line.find(',') != std::string_view::npos) {
+      message += "; for CSV rows: new, then .import " + asWord(path);
+    }
+    reportError(message);
+    return false;
   }
   if (line != "new" && !sendToModule("new")) return false;
   return runScriptText(path, text);
@@ -499,6 +658,10 @@ bool Shell::dotImport(const DotCall& call) {
   const bool markers = call.words.size() == 2;
   if (markers && call.words[0] != "--markers") {
     reportError(call.usage());
+    return false;
+  }
+  if (call.words.back() == "--markers") {
+    reportError(".import: no file named after --markers; " + call.usage());
     return false;
   }
   const std::string& path = call.words.back();

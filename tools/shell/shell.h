@@ -60,6 +60,8 @@ class Shell {
 
   // The words that complete at the start of an interactive line.
   static std::vector<std::string> completionWords();
+  // The commands after which file names complete: those that take a FILE.
+  static std::vector<std::string> fileCommands();
 
   static const char* prompt() { return "korvo> "; }
 
@@ -73,6 +75,7 @@ class Shell {
   struct DotCommand;
   struct DotCall;
   static const std::vector<DotCommand>& dotCommands();
+  static const std::vector<std::string_view>& dotCommandNames();
 
   // Runs one line; false when it failed or the module ignores it (the
   // message is already out).
@@ -90,12 +93,24 @@ class Shell {
   bool runScriptLine(std::string_view line, std::size_t total, std::size_t* done, bool* ok,
                      Progress* progress);
 
+  // False (reported, with the usage) when a word of a command that takes a
+  // FILE looks like an option that the command does not have.
+  bool optionsKnown(const DotCall& call);
+  // What to try instead of the unknown dot-command `name`, which the names
+  // in `starting` begin with; empty or ending in a blank.
+  static std::string unknownCommandAdvice(std::string_view name,
+                                          const std::vector<std::string_view>& starting);
+  // Prints `line` followed by the words of `text`, going on to lines that
+  // start with `indent` blanks where the help's width would be passed.
+  void printWrapped(std::string line, std::string_view text, std::size_t indent);
+
   // The dot-commands, one signature for all.
-  // .bail and .timer: "on" or "off" into `*flag`.
+  // .bail, .echo and .timer: "on" or "off" into `*flag`.
   bool setSwitch(const DotCall& call, bool* flag);
   bool dotBail(const DotCall& call);
   bool dotDot(const DotCall& call);
   bool dotDump(const DotCall& call);
+  bool dotEcho(const DotCall& call);
   bool dotHelp(const DotCall& call);
   bool dotImport(const DotCall& call);
   bool dotOpen(const DotCall& call);
