@@ -464,6 +464,46 @@ class DrawingTest(unittest.TestCase):
                 if drawn is not None:
                     self.assertEqual(self.drawn_units(written.read_text()), drawn)
 
+    @classmethod
+    def dense(cls, units, links, among=(1, 2)):
+        """The chain of `units` units, then more links back and forth between
+        the units `among` up to `links` links in all."""
+        first, last = among
+        extra = [f"NET({first + i % (last - first + 1)},-,d,>,{last - i % (last - first + 1)})"
+                 for i in range(links - (units - 1))]
+        return cls.chain(units) + "\n".join(extra) + "\n"
+
+    def test_the_limit_counts_links(self):
+        cases = [
+            # (name, script, the .dot line, status, units drawn or None, standard error)
+            ("links at the limit", self.dense(40, 3000), ".dot g.dot", 0, list(range(1, 41)), b""),
+            ("links above the limit", self.dense(40, 3001), ".dot g.dot", 1, None,
+             b"korvo-shell: <stdin>:3006: .dot: the graph has 3001 links among 40 units, more than "
+             b"the 3000 links a drawing can show within a second; draw a part: --around UNIT "
+             b"[--depth K] or --way START GOAL\n"),
+            ("a dense neighbourhood", self.dense(40, 3100, among=(20, 30)),
+             ".dot g.dot --around 25 --depth 5", 1, None,
+             b".dot: the neighbourhood of unit 25 has 3071 links among 11 units, more than the "
+             b"3000 links a drawing can show within a second; draw a part: --around UNIT "
+             b"[--depth K] with a smaller depth\n"),
+            ("a sparse neighbourhood of a dense graph", self.dense(40, 3100, among=(20, 30)),
+             ".dot g.dot --around 5", 0, [4, 5, 6], b""),
+            ("the way on a dense graph", self.dense(400, 3100, among=(200, 400)),
+             ".dot g.dot --way S M", 0, [1, 2, 3, 4],
+             b"korvo-shell: <stdin>:3105: .dot: the graph has 3100 links among 400 units; drawn: "
+             b"the way and its neighbours (4 units)\n"),
+        ]
+        for name, script, line, status, drawn, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                got, out, err = run_shell(module_args(), stdin=(script + line + "\n").encode(),
+                                          cwd=tmp)
+                self.assertEqual(got, status, err)
+                self.assertIn(message, err)
+                written = pathlib.Path(tmp, "g.dot")
+                self.assertEqual(written.exists(), drawn is not None)
+                if drawn is not None:
+                    self.assertEqual(self.drawn_units(written.read_text()), drawn)
+
     def test_way_and_its_neighbours_on_a_large_graph(self):
         with tempfile.TemporaryDirectory() as tmp:
             script = self.chain(600) + "NET(2,-,side,-,900)\n.dot g.dot --way S M\n"
@@ -477,11 +517,15 @@ class DrawingTest(unittest.TestCase):
 
     def test_large_drawings_ask_for_a_force_directed_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
-            script = self.chain(100) + ".dot big.dot\n.dot small.dot --around 50\n"
+            # The layered layout's time grows steeply with the links: a few
+            # units with many links are spread by sfdp too.
+            script = (self.dense(100, 260, among=(1, 10)) + ".dot big.dot\n"
+                      ".dot small.dot --around 50\n.dot dense.dot --around 5 --depth 3\n")
             status, out, err = run_shell(module_args(), stdin=script.encode(), cwd=tmp)
             self.assertEqual((status, err), (0, b""))
             self.assertIn("layout=sfdp", pathlib.Path(tmp, "big.dot").read_text())
             self.assertNotIn("layout=", pathlib.Path(tmp, "small.dot").read_text())
+            self.assertIn("layout=sfdp", pathlib.Path(tmp, "dense.dot").read_text())
 
 
 class TimerTest(unittest.TestCase):
@@ -508,6 +552,11 @@ def big_script(markers=15000, queries=20000):
     lines = ["new"] + [f"MARKER({i},-,m,-,v{i})" for i in range(markers)]
     lines += ["GETMARKER(,,,,none)"] * queries
     return ("\n".join(lines) + "\n").encode()
+
+
+def many_links(links):
+    """A script that builds a chain of `links` links."""
+    return ("new\n" + "".join(f"NET({i},-,e,>,{i + 1})\n" for i in range(1, links + 1))).encode()
 
 
 def line_editing():
@@ -735,6 +784,31 @@ class InteractiveTest(unittest.TestCase):
         self.wait_for_match(r"korvo> \.stats\ngraph 2: 0 links, \d+ markers")
         self.tmux("send-keys", "-t", "korvo", "-l", ".quit")
         self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.assertEqual(self.exit_status(), 0)
+
+    def test_ctrl_c_stops_a_printout_and_keeps_the_graph(self):
+        # Seconds to print on a terminal, far longer than the test waits.
+        (self.tmp / "links.korvo").write_bytes(many_links(1000000))
+        self.start()
+        self.type_line(".read links.korvo", 2)
+        for line, message in [
+                ("GETNET(,,,,)", r"korvo-shell: interrupted: (\d+) of (1000001) lines printed; "
+                                 r"the graph stays as it is\nkorvo>"),
+                (".dump", r"korvo-shell: \.dump: interrupted: (\d+) of (1000002) lines printed; "
+                          r"the graph stays as it is\nkorvo>")]:
+            # Each time a fresh pane history, so that the message is the
+            # only one of its kind on it.
+            self.tmux("clear-history", "-t", "korvo")
+            self.tmux("send-keys", "-t", "korvo", "-l", line)
+            self.tmux("send-keys", "-t", "korvo", "Enter")
+            time.sleep(0.3)
+            self.tmux("send-keys", "-t", "korvo", "C-c")
+            found = self.wait_for_match(message)
+            self.assertLess(int(found.group(1)), int(found.group(2)), line)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.wait_for_match(r"korvo> \.stats\ngraph 1: 1000000 links, 0 markers, 1000001 units\n")
+        self.type_line(".quit", 1)
         self.assertEqual(self.exit_status(), 0)
 
     def test_ctrl_c_ends_the_renderer(self):
