@@ -560,7 +560,10 @@ def many_links(links):
 
 
 def line_editing():
-    status, out, _ = run_shell(["--version"])
+    try:
+        status, out, _ = run_shell(["--version"])
+    except OSError:  # no Linux shell, as when only the Windows tests run
+        return False
     return b"line editing: libedit" in out
 
 
@@ -575,9 +578,12 @@ def tracing_works():
 PROMPT = "korvo>"
 
 
-@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
-class InteractiveTest(unittest.TestCase):
-    """A session on a terminal, driven through a tmux server of the test's own."""
+class TmuxPane:
+    """A terminal driven through a tmux server of the test's own, with the
+    shell in its pane."""
+
+    # Seconds for the first prompt to show.
+    startup_timeout = 20
 
     def setUp(self):
         self.tmp = pathlib.Path(tempfile.mkdtemp())
@@ -625,7 +631,7 @@ class InteractiveTest(unittest.TestCase):
         # ignored signal, is not passed on to the programs it runs).
         self.new_session("trap : INT; " + self.shell_command(wrapper, env) +
                          '; echo "[exit status $?]"')
-        self.wait_for(PROMPT)
+        self.wait_for(PROMPT, timeout=self.startup_timeout)
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-S", "-", "-t", "korvo")
@@ -658,6 +664,11 @@ class InteractiveTest(unittest.TestCase):
         # The whole line, digits and bracket: a screen caught halfway through
         # it would otherwise give a cut-off number.
         return int(self.wait_for_match(r"\[exit status (\d+)\]", timeout).group(1))
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+class InteractiveTest(TmuxPane, unittest.TestCase):
+    """A session on a terminal, driven through a tmux server of the test's own."""
 
     def test_session(self):
         (self.tmp / "big.korvo").write_bytes(big_script(markers=100, queries=100))
@@ -847,6 +858,62 @@ class InteractiveTest(unittest.TestCase):
         self.type_line("new", 2)
         self.tmux("send-keys", "-t", "korvo", "C-d")
         self.assertEqual(self.exit_status(), 0)
+
+
+WINE_SHELL = os.environ.get("KORVO_WINE_SHELL", "")
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+@unittest.skipUnless(WINE_SHELL and shutil.which("wine"),
+                     "KORVO_WINE_SHELL (korvo-shell.exe) is not given, or no Wine")
+class WineConsoleTest(TmuxPane, unittest.TestCase):
+    """korvo-shell.exe under Wine on a terminal: the console's history,
+    Ctrl-C at the prompt and during a printout, and the end of input.
+    scripts/test-windows runs it with the Windows tree's shell and prefix."""
+
+    startup_timeout = 120
+
+    def shell_command(self, wrapper=(), env=()):
+        return " ".join(shlex.quote(a) for a in [
+            "env", f"WINEPREFIX={os.environ['KORVO_WINE_PREFIX']}", "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=", *env, *wrapper, "wine", WINE_SHELL])
+
+    def test_console_session(self):
+        # Wine's console prints slowly: this takes minutes to print whole.
+        (self.tmp / "links.korvo").write_bytes(many_links(200000))
+        self.start()
+        self.type_line("new", 2)
+        self.type_line("getNewUnitNumber", 3)
+        self.tmux("send-keys", "-t", "korvo", "Up")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        screen = self.wait_for(PROMPT, 4)
+        self.assertIn("korvo> getNewUnitNumber\n1\nkorvo> getNewUnitNumber\n2\n", screen)
+        # Wine's console lets the read go on past a Ctrl-C: the line, typed
+        # on after it, is dropped at its end instead of run, and the next
+        # one runs whole.
+        self.tmux("send-keys", "-t", "korvo", "-l", "getNewUnitNumber")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        time.sleep(1)
+        self.type_line("getNewUnitNumber", 5)
+        self.type_line("getActivNumber", 6)
+        screen = self.type_line(".read links.korvo", 7)
+        self.assertIn("korvo> getNewUnitNumbergetNewUnitNumber\n"
+                      "korvo-shell: Ctrl-C: the line was dropped\nkorvo> getActivNumber\n1\n",
+                      screen)
+        self.assertNotIn("links.korvo:1: interrupted", screen)
+        self.tmux("send-keys", "-t", "korvo", "-l", "GETNET(,,,,)")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        time.sleep(2)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        found = self.wait_for_match(r"korvo-shell: interrupted: (\d+) of 200001 lines printed; "
+                                    r"the graph stays as it is\nkorvo>", timeout=60)
+        self.assertLess(int(found.group(1)), 200001)
+        self.tmux("send-keys", "-t", "korvo", "C-d")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.assertEqual(self.exit_status(timeout=60), 0)
 
 
 class ProgressTest(unittest.TestCase):
