@@ -822,6 +822,26 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         self.type_line(".quit", 1)
         self.assertEqual(self.exit_status(), 0)
 
+    def test_ctrl_c_stops_an_import(self):
+        # About a second to import, longer than the test waits.
+        (self.tmp / "links.csv").write_text("".join(f"{i},{i + 1},e\n" for i in range(1, 1000001)))
+        self.start()
+        self.type_line("new", 2)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".import links.csv")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        time.sleep(0.3)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        found = self.wait_for_match(r"korvo-shell: \.import: interrupted after (\d+) of 1000000 "
+                                    r"rows of 'links.csv'; the rows before stay added\nkorvo>")
+        taken = int(found.group(1))
+        self.assertLess(taken, 1000000)
+        # The row being added when Ctrl-C came is the last one added.
+        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.wait_for_match(rf"korvo> \.stats\ngraph 1: {taken} links?, 0 markers")
+        self.type_line(".quit", 3)
+        self.assertEqual(self.exit_status(), 0)
+
     def test_ctrl_c_ends_the_renderer(self):
         slow = self.tmp / "slow-dot"
         slow.write_text("#!/bin/sh\nexec sleep 60\n")

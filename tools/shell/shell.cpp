@@ -534,7 +534,8 @@ bool Shell::writeDump(const std::string& name, const std::string& file) {
     std::size_t at = 0;
     std::string_view line;
     while (nextLine(script, &at, &line)) lines.push_back(line);
-    return printLines(name + ": ", lines.size(), [&](std::size_t i) { return std::string(lines[i]); });
+    return printLines(name + ": ", lines.size(),
+                      [&](std::size_t i) { return std::string(lines[i]); });
   }
   if (!writeWholeFile(file, script, &error)) {
     reportError(name + ": cannot write '" + file + "': " + error);
