@@ -534,8 +534,7 @@ bool Shell::writeDump(const std::string& name, const std::string& file) {
     std::size_t at = 0;
     std::string_view line;
     while (nextLine(script, &at, &line)) lines.push_back(line);
-    return printLines(name + ": ", lines.size(),
-                      [&](std::size_t i) { return std::string(lines[i]); });
+    return printLines(name + ": ", lines.size(), [&](std::size_t i) { print(lines[i]); });
   }
   if (!writeWholeFile(file, script, &error)) {
     reportError(name + ": cannot write '" + file + "': " + error);
@@ -781,13 +780,13 @@ void Shell::print(std::string_view text) {
 }
 
 bool Shell::printLines(const std::string& prefix, std::size_t total,
-                       const std::function<std::string(std::size_t)>& line) {
+                       const std::function<void(std::size_t)>& printLine) {
   for (std::size_t i = 0; i < total; ++i) {
     if (platform::interruptPending()) {
       reportInterruptedPrintout(prefix, i, total);
       return false;
     }
-    print(line(i));
+    printLine(i);
   }
   return true;
 }
@@ -814,14 +813,14 @@ bool Shell::printAnswer(const std::string& command, const Answer& answer) {
     const bool help = command.starts_with("HELP:") && !settings_.raw &&
                       codec.encoding() == Encoding::kBytes;
     return printLines("", texts.size(), [&](std::size_t i) {
-      return help && !isUtf8(texts[i]) ? TextCodec(Encoding::kCp1251).toShell(texts[i])
-                                       : codec.toShell(texts[i]);
+      print(help && !isUtf8(texts[i]) ? TextCodec(Encoding::kCp1251).toShell(texts[i])
+                                      : codec.toShell(texts[i]));
     });
   }
   // The count, then the lines in the order of adding (RecvString gave them
   // last first).
   return printLines("", texts.size(), [&](std::size_t i) {
-    return i == 0 ? codec.toShell(texts[0]) : "  " + codec.toShell(texts[texts.size() - i]);
+    print(i == 0 ? codec.toShell(texts[0]) : "  " + codec.toShell(texts[texts.size() - i]));
   });
 }
 

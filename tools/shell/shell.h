@@ -139,10 +139,11 @@ class Shell {
   void endOnceOutsideItsScript();
 
   void print(std::string_view text);
-  // Prints `total` lines, `line(i)` each, stopping at Ctrl-C with a message
-  // (starting with `prefix`) that says how many were printed. False then.
+  // Prints `total` lines through `printLine(i)`, stopping at Ctrl-C with a
+  // message (starting with `prefix`) that says how many were printed. False
+  // then.
   bool printLines(const std::string& prefix, std::size_t total,
-                  const std::function<std::string(std::size_t)>& line);
+                  const std::function<void(std::size_t)>& printLine);
   void reportInterruptedPrintout(const std::string& prefix, std::size_t printed,
                                  std::size_t total);
   // False when Ctrl-C stopped it.
