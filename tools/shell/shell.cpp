@@ -689,11 +689,13 @@ bool Shell::partToDraw(const std::string& name, const DrawingRequest& request,
   } else {
     whole = true;
   }
-  GraphSnapshot chosen = whole ? graph : partOf(graph, units);
+  GraphSnapshot chosen;
+  if (!whole) chosen = partOf(graph, units);
   const std::size_t unitCount = whole ? all.size() : units.size();
-  if (!drawable(unitCount, chosen.links.size())) {
+  const std::size_t linkCount = whole ? graph.links.size() : chosen.links.size();
+  if (!drawable(unitCount, linkCount)) {
     const bool tooManyUnits = unitCount > kMaxDrawnUnits;
-    reportError(name + ": " + what + " has " + drawingSize(unitCount, chosen.links.size()) +
+    reportError(name + ": " + what + " has " + drawingSize(unitCount, linkCount) +
                 ", more than the " +
                 (tooManyUnits ? std::to_string(kMaxDrawnUnits)
                               : std::to_string(kMaxDrawnLinks) + " links") +
@@ -706,7 +708,7 @@ bool Shell::partToDraw(const std::string& name, const DrawingRequest& request,
     note(name + ": the graph has " + drawingSize(all.size(), graph.links.size()) +
          "; drawn: " + what + " (" + std::to_string(unitCount) + " units)");
   }
-  *part = std::move(chosen);
+  *part = whole ? graph : std::move(chosen);
   return true;
 }
 
