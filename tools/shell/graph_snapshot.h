@@ -32,7 +32,8 @@ struct GraphSnapshot {
 // Why a reading of the graph ended early: the session's stop check (Ctrl-C)
 // asked it to; nothing was changed.
 inline constexpr std::string_view kGraphReadStopped =
-    "interrupted while reading the graph; the graph stays as it is";
+    "interrupted while reading the graph, so nothing was printed or written; the graph "
+    "stays as it is";
 
 // Reads the active graph into `*snapshot`. Fails with `*error` set when there
 // is no active graph, an answer is not in the form the queries give, or the
