@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
       if (shell.quitting() || shell.bailed()) break;
     }
   }
+  if (!shell.closeOutput()) return 1;  // the .output file, reported
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "korvo-shell: cannot write the output\n");
     return 1;

@@ -224,6 +224,44 @@ TEST_F(CommandCheckTest, PredictsWhatTheModuleDoes) {
   }
 }
 
+// A query whose reading the stop check (Ctrl-C in the shell) cuts short
+// keeps only its count, and leaves none of its lines pending to overwrite
+// the next command's answer.
+using ModuleSessionStopTest = CommandCheckTest;
+
+int gStopChecks = 0;
+bool stopAtSecondCheck() { return ++gStopChecks >= 2; }
+bool stopAtOnce() { return true; }
+
+TEST_F(ModuleSessionStopTest, StoppedQueryLeavesNothingPending) {
+  freshGraph();
+  for (int i = 0; i < 5000; ++i) session_->execute("NET(3,-,x,>,4)", true);
+  gStopChecks = 0;
+  session_->setStopCheck(&stopAtSecondCheck);
+  const Answer stopped = session_->execute("GETNET(,,,,)", true);
+  EXPECT_TRUE(stopped.answered);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.lines, 5001u);
+  ASSERT_EQ(stopped.texts.size(), 1u);
+  EXPECT_EQ(stopped.texts[0], "5001");
+  EXPECT_EQ(gStopChecks, 2);  // asked before the first line and after a block
+  EXPECT_EQ(session_->execute("getActivNumber", true).texts, std::vector<std::string>{"1"});
+
+  session_->setStopCheck(&stopAtOnce);
+  GraphSnapshot graph;
+  std::string error;
+  EXPECT_FALSE(readActiveGraph(*session_, &graph, &error));
+  EXPECT_EQ(error, kGraphReadStopped);
+  // A query without lines has nothing to stop.
+  EXPECT_FALSE(session_->execute("GETNET(9,,,,)", true).stopped);
+
+  session_->setStopCheck(nullptr);
+  const Answer whole = session_->execute("GETNET(,,,,)", true);
+  EXPECT_FALSE(whole.stopped);
+  EXPECT_EQ(whole.texts.size(), 5002u);
+  EXPECT_EQ(whole.texts.back(), "1,-,\"road\",>,2");
+}
+
 TEST(CommandCheckMessageTest, NamesTheFieldAndTheNearestWord) {
   struct {
     const char* command;

@@ -464,6 +464,46 @@ class DrawingTest(unittest.TestCase):
                 if drawn is not None:
                     self.assertEqual(self.drawn_units(written.read_text()), drawn)
 
+    @classmethod
+    def dense(cls, units, links, among=(1, 2)):
+        """The chain of `units` units, then more links back and forth between
+        the units `among` up to `links` links in all."""
+        first, last = among
+        extra = [f"NET({first + i % (last - first + 1)},-,d,>,{last - i % (last - first + 1)})"
+                 for i in range(links - (units - 1))]
+        return cls.chain(units) + "\n".join(extra) + "\n"
+
+    def test_the_limit_counts_links(self):
+        cases = [
+            # (name, script, the .dot line, status, units drawn or None, standard error)
+            ("links at the limit", self.dense(40, 3000), ".dot g.dot", 0, list(range(1, 41)), b""),
+            ("links above the limit", self.dense(40, 3001), ".dot g.dot", 1, None,
+             b"korvo-shell: <stdin>:3006: .dot: the graph has 3001 links among 40 units, more than "
+             b"the 3000 links a drawing can show within a second; draw a part: --around UNIT "
+             b"[--depth K] or --way START GOAL\n"),
+            ("a dense neighbourhood", self.dense(40, 3100, among=(20, 30)),
+             ".dot g.dot --around 25 --depth 5", 1, None,
+             b".dot: the neighbourhood of unit 25 has 3071 links among 11 units, more than the "
+             b"3000 links a drawing can show within a second; draw a part: --around UNIT "
+             b"[--depth K] with a smaller depth\n"),
+            ("a sparse neighbourhood of a dense graph", self.dense(40, 3100, among=(20, 30)),
+             ".dot g.dot --around 5", 0, [4, 5, 6], b""),
+            ("the way on a dense graph", self.dense(400, 3100, among=(200, 400)),
+             ".dot g.dot --way S M", 0, [1, 2, 3, 4],
+             b"korvo-shell: <stdin>:3105: .dot: the graph has 3100 links among 400 units; drawn: "
+             b"the way and its neighbours (4 units)\n"),
+        ]
+        for name, script, line, status, drawn, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                got, out, err = run_shell(module_args(), stdin=(script + line + "\n").encode(),
+                                          cwd=tmp)
+                self.assertEqual(got, status, err)
+                self.assertIn(message, err)
+                written = pathlib.Path(tmp, "g.dot")
+                self.assertEqual(written.exists(), drawn is not None)
+                if drawn is not None:
+                    self.assertEqual(self.drawn_units(written.read_text()), drawn)
+
     def test_way_and_its_neighbours_on_a_large_graph(self):
         with tempfile.TemporaryDirectory() as tmp:
             script = self.chain(600) + "NET(2,-,side,-,900)\n.dot g.dot --way S M\n"
@@ -477,11 +517,15 @@ class DrawingTest(unittest.TestCase):
 
     def test_large_drawings_ask_for_a_force_directed_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
-            script = self.chain(100) + ".dot big.dot\n.dot small.dot --around 50\n"
+            # The layered layout's time grows steeply with the links: a few
+            # units with many links are spread by sfdp too.
+            script = (self.dense(100, 260, among=(1, 10)) + ".dot big.dot\n"
+                      ".dot small.dot --around 50\n.dot dense.dot --around 5 --depth 3\n")
             status, out, err = run_shell(module_args(), stdin=script.encode(), cwd=tmp)
             self.assertEqual((status, err), (0, b""))
             self.assertIn("layout=sfdp", pathlib.Path(tmp, "big.dot").read_text())
             self.assertNotIn("layout=", pathlib.Path(tmp, "small.dot").read_text())
+            self.assertIn("layout=sfdp", pathlib.Path(tmp, "dense.dot").read_text())
 
 
 class TimerTest(unittest.TestCase):
@@ -548,8 +592,16 @@ def big_script(markers=15000, queries=20000):
     return ("\n".join(lines) + "\n").encode()
 
 
+def many_links(links):
+    """A script that builds a chain of `links` links."""
+    return ("new\n" + "".join(f"NET({i},-,e,>,{i + 1})\n" for i in range(1, links + 1))).encode()
+
+
 def line_editing():
-    status, out, _ = run_shell(["--version"])
+    try:
+        status, out, _ = run_shell(["--version"])
+    except OSError:  # no Linux shell, as when only the Windows tests run
+        return False
     return b"line editing: libedit" in out
 
 
@@ -564,9 +616,12 @@ def tracing_works():
 PROMPT = "korvo>"
 
 
-@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
-class InteractiveTest(unittest.TestCase):
-    """A session on a terminal, driven through a tmux server of the test's own."""
+class TmuxPane:
+    """A terminal driven through a tmux server of the test's own, with the
+    shell in its pane."""
+
+    # Seconds for the first prompt to show.
+    startup_timeout = 20
 
     def setUp(self):
         self.tmp = pathlib.Path(tempfile.mkdtemp())
@@ -614,7 +669,7 @@ class InteractiveTest(unittest.TestCase):
         # ignored signal, is not passed on to the programs it runs).
         self.new_session("trap : INT; " + self.shell_command(wrapper, env) +
                          '; echo "[exit status $?]"')
-        self.wait_for(PROMPT)
+        self.wait_for(PROMPT, timeout=self.startup_timeout)
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-S", "-", "-t", "korvo")
@@ -647,6 +702,11 @@ class InteractiveTest(unittest.TestCase):
         # The whole line, digits and bracket: a screen caught halfway through
         # it would otherwise give a cut-off number.
         return int(self.wait_for_match(r"\[exit status (\d+)\]", timeout).group(1))
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+class InteractiveTest(TmuxPane, unittest.TestCase):
+    """A session on a terminal, driven through a tmux server of the test's own."""
 
     def test_session(self):
         (self.tmp / "big.korvo").write_bytes(big_script(markers=100, queries=100))
@@ -809,6 +869,51 @@ class InteractiveTest(unittest.TestCase):
         self.tmux("send-keys", "-t", "korvo", "Enter")
         self.assertEqual(self.exit_status(), 0)
 
+    def test_ctrl_c_stops_a_printout_and_keeps_the_graph(self):
+        # Seconds to print on a terminal, far longer than the test waits.
+        (self.tmp / "links.korvo").write_bytes(many_links(1000000))
+        self.start()
+        self.type_line(".read links.korvo", 2)
+        for line, message in [
+                ("GETNET(,,,,)", r"korvo-shell: interrupted: (\d+) of (1000001) lines printed; "
+                                 r"the graph stays as it is\nkorvo>"),
+                (".dump", r"korvo-shell: \.dump: interrupted: (\d+) of (1000002) lines printed; "
+                          r"the graph stays as it is\nkorvo>")]:
+            # Each time a fresh pane history, so that the message is the
+            # only one of its kind on it.
+            self.tmux("clear-history", "-t", "korvo")
+            self.tmux("send-keys", "-t", "korvo", "-l", line)
+            self.tmux("send-keys", "-t", "korvo", "Enter")
+            time.sleep(0.3)
+            self.tmux("send-keys", "-t", "korvo", "C-c")
+            found = self.wait_for_match(message)
+            self.assertLess(int(found.group(1)), int(found.group(2)), line)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.wait_for_match(r"korvo> \.stats\ngraph 1: 1000000 links, 0 markers, 1000001 units\n")
+        self.type_line(".quit", 1)
+        self.assertEqual(self.exit_status(), 0)
+
+    def test_ctrl_c_stops_an_import(self):
+        # About a second to import, longer than the test waits.
+        (self.tmp / "links.csv").write_text("".join(f"{i},{i + 1},e\n" for i in range(1, 1000001)))
+        self.start()
+        self.type_line("new", 2)
+        self.tmux("send-keys", "-t", "korvo", "-l", ".import links.csv")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        time.sleep(0.3)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        found = self.wait_for_match(r"korvo-shell: \.import: interrupted after (\d+) of 1000000 "
+                                    r"rows of 'links.csv'; the rows before stay added\nkorvo>")
+        taken = int(found.group(1))
+        self.assertLess(taken, 1000000)
+        # The row being added when Ctrl-C came is the last one added.
+        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.wait_for_match(rf"korvo> \.stats\ngraph 1: {taken} links?, 0 markers")
+        self.type_line(".quit", 3)
+        self.assertEqual(self.exit_status(), 0)
+
     def test_ctrl_c_ends_the_renderer(self):
         slow = self.tmp / "slow-dot"
         slow.write_text("#!/bin/sh\nexec sleep 60\n")
@@ -845,6 +950,62 @@ class InteractiveTest(unittest.TestCase):
         self.type_line("new", 2)
         self.tmux("send-keys", "-t", "korvo", "C-d")
         self.assertEqual(self.exit_status(), 0)
+
+
+WINE_SHELL = os.environ.get("KORVO_WINE_SHELL", "")
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+@unittest.skipUnless(WINE_SHELL and shutil.which("wine"),
+                     "KORVO_WINE_SHELL (korvo-shell.exe) is not given, or no Wine")
+class WineConsoleTest(TmuxPane, unittest.TestCase):
+    """korvo-shell.exe under Wine on a terminal: the console's history,
+    Ctrl-C at the prompt and during a printout, and the end of input.
+    scripts/test-windows runs it with the Windows tree's shell and prefix."""
+
+    startup_timeout = 120
+
+    def shell_command(self, wrapper=(), env=()):
+        return " ".join(shlex.quote(a) for a in [
+            "env", f"WINEPREFIX={os.environ['KORVO_WINE_PREFIX']}", "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=", *env, *wrapper, "wine", WINE_SHELL])
+
+    def test_console_session(self):
+        # Wine's console prints slowly: this takes minutes to print whole.
+        (self.tmp / "links.korvo").write_bytes(many_links(200000))
+        self.start()
+        self.type_line("new", 2)
+        self.type_line("getNewUnitNumber", 3)
+        self.tmux("send-keys", "-t", "korvo", "Up")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        screen = self.wait_for(PROMPT, 4)
+        self.assertIn("korvo> getNewUnitNumber\n1\nkorvo> getNewUnitNumber\n2\n", screen)
+        # Wine's console lets the read go on past a Ctrl-C: the line, typed
+        # on after it, is dropped at its end instead of run, and the next
+        # one runs whole.
+        self.tmux("send-keys", "-t", "korvo", "-l", "getNewUnitNumber")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        time.sleep(1)
+        self.type_line("getNewUnitNumber", 5)
+        self.type_line("getActivNumber", 6)
+        screen = self.type_line(".read links.korvo", 7)
+        self.assertIn("korvo> getNewUnitNumbergetNewUnitNumber\n"
+                      "korvo-shell: Ctrl-C: the line was dropped\nkorvo> getActivNumber\n1\n",
+                      screen)
+        self.assertNotIn("links.korvo:1: interrupted", screen)
+        self.tmux("send-keys", "-t", "korvo", "-l", "GETNET(,,,,)")
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        time.sleep(2)
+        self.tmux("send-keys", "-t", "korvo", "C-c")
+        found = self.wait_for_match(r"korvo-shell: interrupted: (\d+) of 200001 lines printed; "
+                                    r"the graph stays as it is\nkorvo>", timeout=60)
+        self.assertLess(int(found.group(1)), 200001)
+        self.tmux("send-keys", "-t", "korvo", "C-d")
+        time.sleep(0.5)
+        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.assertEqual(self.exit_status(timeout=60), 0)
 
 
 class ProgressTest(unittest.TestCase):

@@ -203,6 +203,24 @@ bool LineEditor::readLine(std::string* line) {
     if (!line->empty() && line->back() == '\n') {
       line->pop_back();
       if (!line->empty() && line->back() == '\r') line->pop_back();
+      // Some consoles (Wine's on a terminal) report Ctrl-C without cutting
+      // the read short: the line typed around it is dropped all the same,
+      // and says so, rather than run or leave the flag to stop the next
+      // command at once.
+      if (takeInterrupt()) {
+        std::fputs("korvo-shell: Ctrl-C: the line was dropped\n", stderr);
+        line->clear();
+        any = false;
+        std::fputs(prompt_.c_str(), stdout);
+        std::fflush(stdout);
+        continue;
+      }
+#if defined(_WIN32)
+      // A console's end of input, Ctrl-Z then Enter, comes as a byte of its
+      // own on a stream read in binary; Ctrl-D then Enter is taken alike,
+      // for those used to it (and for Wine's console, which passes it on).
+      if (*line == "\x1a" || *line == "\x04") return false;
+#endif
       return true;
     }
   }

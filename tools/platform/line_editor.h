@@ -3,7 +3,8 @@
 // commands that take one) where the shell was built with it, otherwise plain
 // reading from standard input after printing the prompt. A Ctrl-C caught
 // at the prompt (platform/interrupt.h) throws the line away and prompts
-// again. History is kept in a file between sessions where libedit is there.
+// again (where the console lets the read go on, at the line's end, with a
+// message). History is kept in a file between sessions where libedit is there.
 #ifndef KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_
 #define KORVO_TOOLS_PLATFORM_LINE_EDITOR_H_
 

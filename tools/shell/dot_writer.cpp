@@ -73,7 +73,7 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
   }
 
   const std::vector<std::int32_t> units = graph.units();
-  const bool large = units.size() > kMaxLayeredUnits;
+  const bool large = units.size() > kMaxLayeredUnits || graph.links.size() > kMaxLayeredLinks;
   std::string dot = "// korvo-shell: graph " + graph.graphNumber + ", " + graph.sizeText() + "\n";
   dot += "digraph korvo {\n";
   dot += "  graph [fontname=\"Helvetica\", fontsize=12, nodesep=0.5";

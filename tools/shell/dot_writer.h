@@ -5,9 +5,11 @@
 // leads nowhere). A way, when given, is drawn in
 // red: its units and, between each two of them, the link that leads from one
 // to the next (the last such link in the order of adding, the one the path
-// search's tie rule takes). Above kMaxLayeredUnits units the drawing asks
-// Graphviz for a force-directed layout (sfdp), which stays readable and
-// quick where layers grow too wide.
+// search's tie rule takes). Above kMaxLayeredUnits units or kMaxLayeredLinks
+// links the drawing asks Graphviz for a force-directed layout (sfdp), which
+// stays readable and quick where layers grow too wide (the layered layout's
+// time grows steeply with the links: 80 units take a quarter of a second
+// with 120 links, seven seconds with 240).
 #ifndef KORVO_TOOLS_SHELL_DOT_WRITER_H_
 #define KORVO_TOOLS_SHELL_DOT_WRITER_H_
 
@@ -22,6 +24,7 @@
 namespace korvo::shell {
 
 inline constexpr std::size_t kMaxLayeredUnits = 80;
+inline constexpr std::size_t kMaxLayeredLinks = 100;
 
 struct WayHighlight {
   std::string start;  // the start and goal values, module bytes

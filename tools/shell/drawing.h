@@ -2,8 +2,10 @@
 // graph they pick. A drawing shows the whole graph, a neighbourhood
 // (--around UNIT, --depth K links out, following links either way), or,
 // on a graph too large to draw whole, a way with its neighbours. Above
-// kMaxDrawnUnits units a drawing is refused: its layout takes minutes and
-// nobody can read it.
+// kMaxDrawnUnits units or kMaxDrawnLinks links a drawing is refused: its
+// layout takes from seconds to minutes, and nobody can read it. (With
+// Graphviz's sfdp, 500 units and 3000 links take about half a second;
+// 20000 links among 450 units take seven.)
 #ifndef KORVO_TOOLS_SHELL_DRAWING_H_
 #define KORVO_TOOLS_SHELL_DRAWING_H_
 
@@ -18,6 +20,7 @@
 namespace korvo::shell {
 
 inline constexpr std::size_t kMaxDrawnUnits = 500;
+inline constexpr std::size_t kMaxDrawnLinks = 3000;
 
 struct DrawingRequest {
   std::string file;

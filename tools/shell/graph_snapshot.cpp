@@ -15,6 +15,10 @@ bool queryLines(ModuleSession& session, const char* command, std::vector<std::st
     *error = std::string("the module gave no answer to ") + command;
     return false;
   }
+  if (answer.stopped) {
+    *error = std::string(kGraphReadStopped);
+    return false;
+  }
   lines->assign(answer.texts.rbegin(), answer.texts.rend() - 1);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/element_lines.h"
@@ -28,8 +29,15 @@ struct GraphSnapshot {
   std::string sizeText() const;
 };
 
+// Why a reading of the graph ended early: the session's stop check (Ctrl-C)
+// asked it to; nothing was changed.
+inline constexpr std::string_view kGraphReadStopped =
+    "interrupted while reading the graph, so nothing was printed or written; the graph "
+    "stays as it is";
+
 // Reads the active graph into `*snapshot`. Fails with `*error` set when there
-// is no active graph or an answer is not in the form the queries give.
+// is no active graph, an answer is not in the form the queries give, or the
+// session's stop check stopped the reading (kGraphReadStopped).
 [[nodiscard]] bool readActiveGraph(ModuleSession& session, GraphSnapshot* snapshot,
                                    std::string* error);
 

@@ -81,9 +81,25 @@ Answer ModuleSession::query(const std::string& command) {
   auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), lines);
   if (!isDecimal(count) || error != std::errc() || end != count.data() + count.size()) return answer;
   answer.answered = true;
-  answer.texts.reserve(static_cast<std::size_t>(lines) + 1);
+  answer.lines = static_cast<std::size_t>(lines);
+  answer.texts.reserve(answer.lines + 1);
   answer.texts.push_back(std::move(count));
-  for (std::uint64_t i = 0; i < lines; ++i) answer.texts.push_back(recv());
+  // The stop check is asked once per block of lines, so that a large answer
+  // can be given up soon without a cost per line.
+  constexpr std::uint64_t kBlock = 4096;
+  std::uint64_t read = 0;
+  for (; read < lines; ++read) {
+    if (read % kBlock == 0 && stop_ != nullptr && stop_()) {
+      answer.stopped = true;
+      break;
+    }
+    answer.texts.push_back(recv());
+  }
+  if (answer.stopped) {
+    answer.texts.resize(1);
+    answer.texts.shrink_to_fit();
+    for (; read < lines; ++read) recv();  // none may stay pending
+  }
   return answer;
 }
 

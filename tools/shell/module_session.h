@@ -4,11 +4,13 @@
 // does) whether it answers nothing, one reply, or a query's count and lines.
 //
 // Invariant between commands: no query text is pending, since every query's
-// count and lines are read to the end; so RecvString with nothing pending
-// returns the module's current reply without changing anything.
+// count and lines are read to the end (those of a query whose reading was
+// stopped too, only not kept); so RecvString with nothing pending returns
+// the module's current reply without changing anything.
 #ifndef KORVO_TOOLS_SHELL_MODULE_SESSION_H_
 #define KORVO_TOOLS_SHELL_MODULE_SESSION_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ struct Answer {
   // The texts in the order RecvString returned them: the reply, or the count
   // and then the lines from the last element found to the first.
   std::vector<std::string> texts;
+  // True when the stop check (setStopCheck) asked to stop while a query's
+  // lines were read: `texts` holds only the count, `lines` how many there were.
+  bool stopped = false;
+  std::size_t lines = 0;
 };
 
 class ModuleSession {
@@ -40,6 +46,10 @@ class ModuleSession {
   // (the shell first sets the reply to HELP's, which none of them answers).
   // Precondition: `command` holds no zero byte.
   Answer execute(const std::string& command, bool dropUnchanged);
+
+  // `stop` is asked now and then while a query's lines are read; once it
+  // answers true the rest are read but not kept. Null: never stop.
+  void setStopCheck(bool (*stop)()) { stop_ = stop; }
 
   // True once "new" has been sent: from then on there is an active graph.
   bool hasActiveGraph() const { return hasActiveGraph_; }
@@ -59,6 +69,7 @@ class ModuleSession {
   const ModuleLoader& module_;
   std::string reply_;  // the module's reply as last returned by RecvString
   bool hasActiveGraph_ = false;
+  bool (*stop_)() = nullptr;
 };
 
 }  // namespace korvo::shell

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -176,7 +177,11 @@ const std::vector<Shell::DotCommand>& Shell::dotCommands() {
        "add a link for each CSV row (first unit, second unit, label, arrow), or a marker (unit, "
        "value, label)",
        false, 1, 2, &Shell::dotImport},
+      {".once", "FILE", "send the answers of the next command to FILE", false, 1, 1,
+       &Shell::dotOnce},
       {".open", "FILE", "a new graph from a file that .save wrote", false, 1, 1, &Shell::dotOpen},
+      {".output", "[FILE]", "send the answers to FILE; without it (or stdout): to the terminal",
+       false, 0, 1, &Shell::dotOutput},
       {".quit", "", "leave the shell", false, 0, 0, &Shell::dotQuit},
       {".read", "FILE", "run the commands in FILE", false, 1, 1, &Shell::dotRead},
       {".save", "FILE", "write the active graph to FILE (.open reads it back)", false, 1, 1,
@@ -202,7 +207,14 @@ const std::vector<std::string_view>& Shell::dotCommandNames() {
 }
 
 Shell::Shell(ModuleSession& session, ShellSettings settings)
-    : session_(session), settings_(std::move(settings)) {}
+    : session_(session), settings_(std::move(settings)) {
+  // A long answer read from the module stops at Ctrl-C, like a printout.
+  session_.setStopCheck(&platform::interruptPending);
+}
+
+Shell::~Shell() {
+  if (out_ != stdout) static_cast<void>(closeOutput());
+}
 
 std::vector<std::string> Shell::completionWords() {
   std::vector<std::string> words;
@@ -269,6 +281,7 @@ bool Shell::runScriptText(const std::string& name, std::string_view text) {
   }
   progress_.pop_back();
   locations_.pop_back();
+  endOnceOutsideItsScript();
   progress.finish(done);
   return ok && !interrupted_;
 }
@@ -297,6 +310,7 @@ bool Shell::runStream(const std::string& name, std::FILE* in) {
     ok = false;
   }
   locations_.pop_back();
+  endOnceOutsideItsScript();
   return ok && !interrupted_;
 }
 
@@ -321,6 +335,7 @@ void Shell::runInteractive(platform::LineEditor& editor) {
     bailed_ = false;
     if (isCommandLine(line)) executeLine(line);
     platform::takeInterrupt();  // one that came during a lone command is spent
+    std::fflush(out_);
     std::fflush(stdout);
   }
 }
@@ -334,6 +349,13 @@ bool Shell::executeLine(std::string_view line) {
     char text[64];
     std::snprintf(text, sizeof text, "time: %.6f s", took.count());
     print(text);
+  }
+  // .once holds for the next command of its own script, whatever that
+  // command runs in turn.
+  if (onceSetNow_) {
+    onceSetNow_ = false;
+  } else if (outputOnce_ && locations_.size() <= onceDepth_) {
+    return closeOutput() && ok;
   }
   return ok;
 }
@@ -366,8 +388,7 @@ bool Shell::sendToModule(const std::string& command) {
     }
     ok = false;
   }
-  printAnswer(command, answer);
-  return ok;
+  return printAnswer(command, answer) && ok;
 }
 
 void Shell::explainUnansweredWay(const std::string& command) {
@@ -574,6 +595,54 @@ bool Shell::dotQuit(const DotCall&) {
 
 bool Shell::dotRead(const DotCall& call) { return runFile(call.words[0]); }
 
+bool Shell::setOutput(const std::string& name, const std::string& file, bool once) {
+  if (file.starts_with("|")) {
+    reportError(name + ": answers go to files only, never to a program ('" + file + "')");
+    return false;
+  }
+  // The file before closed first: it may be the one named now.
+  const bool closed = closeOutput();
+  if (file == "stdout") return closed;
+  std::FILE* opened = std::fopen(file.c_str(), "wb");
+  if (opened == nullptr) {
+    reportError(name + ": cannot write '" + file + "': " + std::strerror(errno) +
+                "; the answers go to standard output");
+    return false;
+  }
+  out_ = opened;
+  outputName_ = file;
+  outputOnce_ = once;
+  onceSetNow_ = once;
+  onceDepth_ = locations_.size();
+  return closed;
+}
+
+bool Shell::closeOutput() {
+  outputOnce_ = false;
+  if (out_ == stdout) return true;
+  std::FILE* file = std::exchange(out_, stdout);
+  const std::string name = std::exchange(outputName_, std::string());
+  const bool failed = std::ferror(file) != 0;
+  const int writeError = errno;
+  if (std::fclose(file) != 0 || failed) {
+    reportError("cannot write the answers to '" + name +
+                "': " + std::strerror(failed ? writeError : errno));
+    return false;
+  }
+  return true;
+}
+
+void Shell::endOnceOutsideItsScript() {
+  if (outputOnce_ && locations_.size() < onceDepth_) static_cast<void>(closeOutput());
+}
+
+bool Shell::dotOutput(const DotCall& call) {
+  if (call.words.empty()) return closeOutput();
+  return setOutput(".output", call.words[0], false);
+}
+
+bool Shell::dotOnce(const DotCall& call) { return setOutput(".once", call.words[0], true); }
+
 bool Shell::dotSend(const DotCall& call) {
   std::string converted;
   std::string command;
@@ -608,9 +677,11 @@ bool Shell::writeDump(const std::string& name, const std::string& file) {
   }
   const std::string script = dumpScript(graph, settings_.codec);
   if (file.empty()) {
-    for (Progress* bar : progress_) bar->hide();
-    std::fwrite(script.data(), 1, script.size(), stdout);
-    return true;
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    std::string_view line;
+    while (nextLine(script, &at, &line)) lines.push_back(line);
+    return printLines(name + ": ", lines.size(), [&](std::size_t i) { print(lines[i]); });
   }
   if (!writeWholeFile(file, script, &error)) {
     reportError(name + ": cannot write '" + file + "': " + error);
@@ -685,7 +756,10 @@ bool Shell::dotImport(const DotCall& call) {
   locations_.push_back({path, 0});
   std::size_t added = 0;
   std::size_t bad = 0;
+  std::size_t taken = 0;
   for (const ImportedRow& row : rows) {
+    if (platform::interruptPending()) break;
+    ++taken;
     locations_.back().line = row.line;
     if (row.command.empty()) {
       reportError("bad row, left out: " + settings_.codec.toShell(row.error));
@@ -697,6 +771,11 @@ bool Shell::dotImport(const DotCall& call) {
     }
   }
   locations_.pop_back();
+  if (taken < rows.size()) {
+    note(".import: interrupted after " + std::to_string(taken) + " of " +
+         std::to_string(rows.size()) + " rows of '" + path + "'; the rows before stay added");
+    return false;
+  }
   if (settings_.interactive || bad != 0) {
     const char* noun = markers ? (added == 1 ? " marker" : " markers") : (added == 1 ? " link" : " links");
     std::string summary = ".import: " + std::to_string(added) + noun + " added from '" + path + "'";
@@ -739,11 +818,27 @@ bool Shell::wayToDraw(const std::string& name, const DrawingRequest& request,
   return true;
 }
 
+namespace {
+
+// Whether a drawing of this size stays within the limits, and what it has
+// when it does not.
+bool drawable(std::size_t units, std::size_t links) {
+  return units <= kMaxDrawnUnits && links <= kMaxDrawnLinks;
+}
+
+std::string drawingSize(std::size_t units, std::size_t links) {
+  if (units > kMaxDrawnUnits) return std::to_string(units) + " units";
+  return std::to_string(links) + " links among " + std::to_string(units) + " units";
+}
+
+}  // namespace
+
 bool Shell::partToDraw(const std::string& name, const DrawingRequest& request,
                        const GraphSnapshot& graph, const WayHighlight& way, GraphSnapshot* part) {
   const std::vector<std::int32_t> all = graph.units();
   std::set<std::int32_t> units;
   std::string what = "the graph";
+  bool whole = false;
   if (request.hasAround) {
     if (!std::binary_search(all.begin(), all.end(), request.around)) {
       reportError(name + ": no link or marker names unit " + std::to_string(request.around));
@@ -751,24 +846,32 @@ bool Shell::partToDraw(const std::string& name, const DrawingRequest& request,
     }
     units = neighbourhood(graph, {request.around}, request.depth);
     what = "the neighbourhood of unit " + std::to_string(request.around);
-  } else if (request.hasWay && !way.chain.empty() && all.size() > kMaxDrawnUnits) {
+  } else if (request.hasWay && !way.chain.empty() && !drawable(all.size(), graph.links.size())) {
     units = neighbourhood(graph, way.chain, request.depth);
     what = "the way and its neighbours";
-    if (units.size() <= kMaxDrawnUnits) {
-      note(name + ": the graph has " + std::to_string(all.size()) + " units; drawn: " + what +
-           " (" + std::to_string(units.size()) + " units)");
-    }
   } else {
-    units.insert(all.begin(), all.end());
+    whole = true;
   }
-  if (units.size() > kMaxDrawnUnits) {
-    reportError(name + ": " + what + " has " + std::to_string(units.size()) +
-                " units, more than the " + std::to_string(kMaxDrawnUnits) +
-                " a drawing can show; draw a part: --around UNIT [--depth K]" +
+  GraphSnapshot chosen;
+  if (!whole) chosen = partOf(graph, units);
+  const std::size_t unitCount = whole ? all.size() : units.size();
+  const std::size_t linkCount = whole ? graph.links.size() : chosen.links.size();
+  if (!drawable(unitCount, linkCount)) {
+    const bool tooManyUnits = unitCount > kMaxDrawnUnits;
+    reportError(name + ": " + what + " has " + drawingSize(unitCount, linkCount) +
+                ", more than the " +
+                (tooManyUnits ? std::to_string(kMaxDrawnUnits)
+                              : std::to_string(kMaxDrawnLinks) + " links") +
+                " a drawing can show" + (tooManyUnits ? "" : " within a second") +
+                "; draw a part: --around UNIT [--depth K]" +
                 (request.hasAround ? " with a smaller depth" : " or --way START GOAL"));
     return false;
   }
-  *part = units.size() == all.size() ? graph : partOf(graph, units);
+  if (request.hasWay && !request.hasAround && !whole) {
+    note(name + ": the graph has " + drawingSize(all.size(), graph.links.size()) +
+         "; drawn: " + what + " (" + std::to_string(unitCount) + " units)");
+  }
+  *part = whole ? graph : std::move(chosen);
   return true;
 }
 
@@ -791,6 +894,10 @@ bool Shell::graphDot(const DotCall& call, std::string* file, std::string* dot) {
   if (!partToDraw(name, request, graph, way, &part)) return false;
   *file = request.file;
   *dot = dotText(part, settings_.codec, request.hasWay ? &way : nullptr);
+  if (platform::interruptPending()) {
+    reportError(name + ": interrupted; nothing was drawn");
+    return false;
+  }
   return true;
 }
 
@@ -833,29 +940,58 @@ bool Shell::dotSvg(const DotCall& call) {
 
 void Shell::print(std::string_view text) {
   for (Progress* bar : progress_) bar->hide();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fputc('\n', out_);
 }
 
-void Shell::printAnswer(const std::string& command, const Answer& answer) {
-  if (!answer.answered) return;
-  const TextCodec& codec = settings_.codec;
-  if (answer.kind != AnswerKind::kLines || settings_.raw) {
-    for (const std::string& text : answer.texts) {
-      // The module's own help texts are Windows-1251: shown as such on a
-      // UTF-8 terminal when no encoding was asked for.
-      const bool help = command.starts_with("HELP:") && !settings_.raw &&
-                        codec.encoding() == Encoding::kBytes && !isUtf8(text);
-      print(help ? TextCodec(Encoding::kCp1251).toShell(text) : codec.toShell(text));
+bool Shell::printLines(const std::string& prefix, std::size_t total,
+                       const std::function<void(std::size_t)>& printLine) {
+  for (std::size_t i = 0; i < total; ++i) {
+    if (platform::interruptPending()) {
+      reportInterruptedPrintout(prefix, i, total);
+      return false;
     }
-    return;
+    printLine(i);
   }
-  print(codec.toShell(answer.texts[0]));
-  for (std::size_t i = answer.texts.size() - 1; i > 0; --i) print("  " + codec.toShell(answer.texts[i]));
+  return true;
+}
+
+void Shell::reportInterruptedPrintout(const std::string& prefix, std::size_t printed,
+                                      std::size_t total) {
+  reportError(prefix + "interrupted: " + std::to_string(printed) + " of " +
+              std::to_string(total) + (total == 1 ? " line" : " lines") +
+              " printed; the graph stays as it is");
+}
+
+bool Shell::printAnswer(const std::string& command, const Answer& answer) {
+  if (!answer.answered) return true;
+  if (answer.stopped) {
+    // Stopped while the module's lines were read: none of them shown.
+    reportInterruptedPrintout("", 0, answer.lines + 1);
+    return false;
+  }
+  const TextCodec& codec = settings_.codec;
+  const std::vector<std::string>& texts = answer.texts;
+  if (answer.kind != AnswerKind::kLines || settings_.raw) {
+    // The module's own help texts are Windows-1251: shown as such on a
+    // UTF-8 terminal when no encoding was asked for.
+    const bool help = command.starts_with("HELP:") && !settings_.raw &&
+                      codec.encoding() == Encoding::kBytes;
+    return printLines("", texts.size(), [&](std::size_t i) {
+      print(help && !isUtf8(texts[i]) ? TextCodec(Encoding::kCp1251).toShell(texts[i])
+                                      : codec.toShell(texts[i]));
+    });
+  }
+  // The count, then the lines in the order of adding (RecvString gave them
+  // last first).
+  return printLines("", texts.size(), [&](std::size_t i) {
+    print(i == 0 ? codec.toShell(texts[0]) : "  " + codec.toShell(texts[texts.size() - i]));
+  });
 }
 
 void Shell::reportError(const std::string& message) {
   for (Progress* bar : progress_) bar->hide();
+  std::fflush(out_);
   std::fflush(stdout);
   std::string where;
   if (!locations_.empty()) {

@@ -13,13 +13,18 @@
 // RecvString returned it, in that order, one per line. Texts pass through
 // the codec. A script goes on after an ignored command or a failed
 // dot-command unless `bail` is set; either makes the run's result false.
-// Interactively, Ctrl-C stops a .read after the command being carried out
-// and ends a renderer; the session and its graphs stay.
+// Answers and the other output go to standard output, or to the file that
+// .output or .once named. Interactively, Ctrl-C stops a .read or .import after
+// the command being carried out, a printout (an answer, .dump) after the line
+// being printed, a reading of the graph (.stats, .dump, drawings) at once,
+// and ends a renderer; each says how far it got, and the session and its
+// graphs stay.
 #ifndef KORVO_TOOLS_SHELL_SHELL_H_
 #define KORVO_TOOLS_SHELL_SHELL_H_
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +52,7 @@ struct ShellSettings {
 class Shell {
  public:
   Shell(ModuleSession& session, ShellSettings settings);
+  ~Shell();
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
@@ -70,6 +76,10 @@ class Shell {
 
   // True once --bail (or .bail on) stopped a run at a failure.
   bool bailed() const { return bailed_; }
+
+  // Sends the output to standard output again, closing the file that
+  // .output or .once named. Returns false (reported) when writing it failed.
+  bool closeOutput();
 
  private:
   struct DotCommand;
@@ -113,7 +123,9 @@ class Shell {
   bool dotEcho(const DotCall& call);
   bool dotHelp(const DotCall& call);
   bool dotImport(const DotCall& call);
+  bool dotOnce(const DotCall& call);
   bool dotOpen(const DotCall& call);
+  bool dotOutput(const DotCall& call);
   bool dotQuit(const DotCall& call);
   bool dotRead(const DotCall& call);
   bool dotSave(const DotCall& call);
@@ -134,8 +146,23 @@ class Shell {
   // Why a well-formed GETWAY left the reply as it was.
   void explainUnansweredWay(const std::string& command);
 
+  // .output and .once: the output to `file` ("stdout": standard output),
+  // for the next command only when `once`. False (reported) when it cannot
+  // be opened, and then the output is standard output.
+  bool setOutput(const std::string& name, const std::string& file, bool once);
+  // A .once whose script ended before its next command: over.
+  void endOnceOutsideItsScript();
+
   void print(std::string_view text);
-  void printAnswer(const std::string& command, const Answer& answer);
+  // Prints `total` lines through `printLine(i)`, stopping at Ctrl-C with a
+  // message (starting with `prefix`) that says how many were printed. False
+  // then.
+  bool printLines(const std::string& prefix, std::size_t total,
+                  const std::function<void(std::size_t)>& printLine);
+  void reportInterruptedPrintout(const std::string& prefix, std::size_t printed,
+                                 std::size_t total);
+  // False when Ctrl-C stopped it.
+  bool printAnswer(const std::string& command, const Answer& answer);
   void reportError(const std::string& message);
   void note(const std::string& message);
 
@@ -152,6 +179,11 @@ class Shell {
   bool timer_ = false;        // .timer on: the time of each command
   bool interrupted_ = false;  // Ctrl-C stopped the scripts being run
   bool bailed_ = false;
+  std::FILE* out_ = stdout;   // where answers go
+  std::string outputName_;    // the file out_ writes, empty: standard output
+  bool outputOnce_ = false;   // .once: standard output again after one command
+  bool onceSetNow_ = false;   // the command being run is that .once itself
+  std::size_t onceDepth_ = 0; // the script depth of that .once
 };
 
 }  // namespace korvo::shell
