@@ -157,13 +157,13 @@ testing::Session* MillionUnitTest::session_ = nullptr;
 
 TEST_F(MillionUnitTest, PendingLinesDrainOneAtATime) {
   session_->send("GETNET(,,,,)");
-  ASSERT_EQ(session_->registry.output().size(), static_cast<std::size_t>(kUnits));
+  ASSERT_EQ(session_->registry.pending().size(), static_cast<std::size_t>(kUnits));
   EXPECT_EQ(session_->recv(), std::to_string(kUnits - 1));
   int wrong = 0;
   for (std::int32_t i = kUnits - 2; i >= 0; --i) {
     if (session_->recv() != linkLine(i) && ++wrong <= 5) ADD_FAILURE() << "line of link " << i;
   }
-  EXPECT_TRUE(session_->registry.output().empty());
+  EXPECT_TRUE(session_->registry.pending().empty());
   EXPECT_EQ(session_->recv(), linkLine(0));
   EXPECT_EQ(session_->recv(), linkLine(0));
 }
@@ -242,7 +242,7 @@ TEST(NumberLimitTest, EveryQueryField) {
     session.sendAll(graph);
     session.send(query);
     // Every pending text, and the reply once more.
-    const std::size_t count = session.registry.output().size() + 1;
+    const std::size_t count = session.registry.pending().size() + 1;
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < count; ++i) texts.push_back(session.recv());
     return texts;

@@ -10,7 +10,7 @@
 
 #include "graph/graph.h"
 #include "interface/dispatcher.h"
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 namespace korvo::testing {
 

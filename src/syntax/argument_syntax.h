@@ -13,8 +13,8 @@
 //   args.skipPast(',');  args.skipPast(',');       // unit and first end
 //   std::string storage;  std::string_view label;
 //   args.textField(',', &label, &storage);          // label == a"b
-#ifndef KORVO_COMMANDS_ARGUMENT_SYNTAX_H_
-#define KORVO_COMMANDS_ARGUMENT_SYNTAX_H_
+#ifndef KORVO_SYNTAX_ARGUMENT_SYNTAX_H_
+#define KORVO_SYNTAX_ARGUMENT_SYNTAX_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -75,4 +75,4 @@ class ArgumentReader {
 
 }  // namespace korvo
 
-#endif  // KORVO_COMMANDS_ARGUMENT_SYNTAX_H_
+#endif  // KORVO_SYNTAX_ARGUMENT_SYNTAX_H_
