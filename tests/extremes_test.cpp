@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph_element.h"
+#include "element_text.h"
 #include "test_support.h"
 
 namespace korvo {
@@ -285,7 +285,7 @@ TEST(NumberLimitTest, UnitCounterAtTheLargestNumber) {
 
 TEST(EveryByteTest, QuotedTextsRoundTrip) {
   const std::string all = everyByte();
-  const std::string quoted = quoteText(all);
+  const std::string quoted = testing::quoteText(all);
   testing::Session session;
   session.sendAll({"new", "NET(1,<," + quoted + ",>,2)",
                    "MARKER(2,-," + quoted + ",-," + quoted + ")", "MARKER(1,-,x,-,start)"});
@@ -311,8 +311,8 @@ TEST(EveryByteTest, QuotedTextsRoundTrip) {
   const std::string before = session.graphText();
   testing::Session again;
   again.send("new");
-  for (const NetLink& link : graph.links()) again.send(link.textForm());
-  for (const Marker& marker : graph.markers()) again.send(marker.textForm());
+  for (const NetLink& link : graph.links()) again.send(testing::textForm(link));
+  for (const Marker& marker : graph.markers()) again.send(testing::textForm(marker));
   EXPECT_EQ(again.graphText(), before);
 }
 
@@ -343,8 +343,9 @@ TEST(EveryByteTest, EachByteAloneAsLabelValueAndEnd) {
     const std::string byte(1, static_cast<char>(b));
     SCOPED_TRACE("byte " + std::to_string(b));
     testing::Session session;
-    session.sendAll({"new", "NET(1,-," + quoteText(byte) + ",-,2)",
-                     "MARKER(1,-," + quoteText(byte) + ",-," + quoteText(byte) + ")"});
+    const std::string quoted = testing::quoteText(byte);
+    session.sendAll({"new", "NET(1,-," + quoted + ",-,2)",
+                     "MARKER(1,-," + quoted + ",-," + quoted + ")"});
     const Graph& graph = *session.registry.activeGraph();
     ASSERT_EQ(graph.links().size(), 1u);
     ASSERT_EQ(graph.markers().size(), 1u);

@@ -24,9 +24,6 @@
 
 namespace korvo {
 
-// True for "<" and ">", the bytes that mark an arrow at either end.
-constexpr bool isArrowChar(char c) { return c == '<' || c == '>'; }
-
 struct QuotedText {
   std::string text;  // the bytes between the quotes, escapes removed
   std::size_t end;   // the position just after the closing quote
@@ -51,8 +48,11 @@ class ArgumentReader {
   std::string_view rest() const { return rest_; }
   bool startsWith(char c) const { return !rest_.empty() && rest_.front() == c; }
 
-  // The end field's character: an arrow when the first byte is "<" or ">".
-  bool arrowAtStart() const { return !rest_.empty() && isArrowChar(rest_.front()); }
+  // The end field's character: an arrow when the first byte is "<" or ">",
+  // the only bytes that mark an arrow at either end.
+  bool arrowAtStart() const {
+    return !rest_.empty() && (rest_.front() == '<' || rest_.front() == '>');
+  }
 
   // The integer field at the start; the rest does not move.
   std::optional<std::int32_t> integerAtStart() const { return readIntegerField(rest_); }
