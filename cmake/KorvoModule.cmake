@@ -1,15 +1,18 @@
-# The module, one static library per subsystem, layered without cycles:
+# The module, one static library per layer, each in the folder of its name:
 #
 #   korvo_graph     src/graph      graphs, elements, the pattern searches
-#   korvo_registry  src/interface  the numbered graphs, the reply and the pending texts
-#   korvo_commands  src/commands   NET, MARKER and the argument syntax
+#   korvo_registry  src/registry   the numbered graphs, the reply and the pending texts
+#   korvo_syntax    src/syntax     the argument syntax, the element fields, the pattern head
+#   korvo_commands  src/commands   new, getActivNumber, getNewUnitNumber, NET, MARKER
 #   korvo_queries   src/queries    GETNET, GETMARKER, GETWAY and the path search
 #   korvo_core      src/interface  the dispatcher: the whole module but its exports
 #   korvo           src/interface  libkorvo.so / korvo.dll, exporting exactly
 #                                  SendString and RecvString
 #
-# Each library links only the ones below it; tests and benchmarks that drive
-# the core directly link korvo_core.
+# Each library links only the ones below it, and sees only their headers (see
+# korvo_layer_include_root); src/layers.txt is the order, checked by the test
+# layer_includes. Tests and benchmarks that drive the core directly link
+# korvo_core.
 
 # Compiler warnings for the project's own code. Every target defined under
 # the source tree links this (see korvo_add_warnings), so that GoogleTest's
@@ -35,20 +38,46 @@ function(korvo_module_code target)
   endif()
 endfunction()
 
-# korvo_module_library(<name> SOURCES <file>... [DEPENDS <target>...])
-# A static piece of the module, linking the pieces it builds on.
+# korvo_layer_include_root(<target> <scope>)
+# Gives <target> the include root of the layer whose folder is being read: a
+# folder in the build tree that holds a link named after the layer's folder
+# and nothing else. Headers are included as "<layer>/<file>.h", and a layer's
+# headers are found only by the targets that link its library, so that a
+# file which includes a layer above its own does not compile.
+function(korvo_layer_include_root target scope)
+  cmake_path(GET CMAKE_CURRENT_SOURCE_DIR FILENAME layer)
+  set(root ${CMAKE_BINARY_DIR}/layers/${layer})
+  set(link ${root}/${layer})
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} linked)
+    if(NOT linked STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      file(REMOVE ${link})  # the source tree has moved
+    endif()
+  endif()
+  if(NOT IS_SYMLINK ${link})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${link} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# korvo_module_library(<name> [HEADERS <file>...] SOURCES <file>... [DEPENDS <target>...])
+# A static piece of the module: the layer of the folder it is defined in,
+# linking (and seeing the headers of) the pieces it builds on.
 function(korvo_module_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
-  add_library(${name} STATIC ${arg_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;SOURCES;DEPENDS")
+  add_library(${name} STATIC ${arg_HEADERS} ${arg_SOURCES})
+  korvo_layer_include_root(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
   korvo_module_code(${name})
 endfunction()
 
 add_subdirectory(src/graph)
-add_subdirectory(src/interface)
+add_subdirectory(src/registry)
+add_subdirectory(src/syntax)
 add_subdirectory(src/commands)
 add_subdirectory(src/queries)
+add_subdirectory(src/interface)
 
 if(WIN32)
   # korvo.lib, the import library for MSVC hosts, made from the .def file by

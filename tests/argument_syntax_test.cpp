@@ -1,4 +1,4 @@
-#include "commands/argument_syntax.h"
+#include "syntax/argument_syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,22 @@ TEST(ReadQuotedTextTest, NeverReadsPastTheView) {
   EXPECT_FALSE(readQuotedText(std::string_view(R"("a\")").substr(0, 3), 0));
 }
 
-TEST(IsArrowCharTest, OnlyAngleBrackets) {
-  for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(isArrowChar(static_cast<char>(c)), c == '<' || c == '>') << c;
+// An end field is an arrow by its first byte alone: "<" and ">" are the only
+// arrows (each byte alone as an end: EveryByteTest), whatever follows.
+TEST(ArgumentReaderTest, ArrowAtStart) {
+  struct Case {
+    std::string rest;
+    bool arrow;
+  };
+  const Case cases[] = {
+      {"<", true},      {">", true},       {"<-,x", true},   {">>", true},
+      {"-", false},     {"", false},       {",<", false},    {" <", false},
+      {"=", false},     {";", false},      {"?", false},     {"-<", false},
+      {"\xBC", false}, {"\xBE", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rest);
+    EXPECT_EQ(ArgumentReader(c.rest).arrowAtStart(), c.arrow);
   }
 }
 

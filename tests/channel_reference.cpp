@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "graph/graph.h"
+#include "way_reference.h"
+
 namespace korvo::testing {
 namespace {
 
@@ -424,77 +427,41 @@ void ReferenceChannel::getWayQuery(const std::string& command) {
   if (answered) reply_ = answer;
 }
 
-// The wave, one pass over the level map per level, and the walk back from
-// the goal; units are taken to be 0 or greater.
+// The literal wave (way_reference.h) on the model's elements, added in their
+// order to a graph of the module's own; the wave looks only at units, arrows
+// and marker values, so the labels are left out. It takes units to be 0 or
+// greater, so every unit is first moved up by the same amount, which keeps
+// their order and so the answer; when the units span more than 32 bits hold,
+// there is no answer.
 std::string ReferenceChannel::findWay(const Graph& graph, const std::string& start,
                                       const std::string& goal, bool* answered) const {
-  std::map<std::int32_t, std::int32_t> level;
-  for (const Mark& mark : graph.marks) {
-    if (mark.value == start) level.emplace(mark.unit, 1);
+  std::int64_t lowest = 0;
+  for (const Link& link : graph.links) lowest = std::min({lowest, std::int64_t{link.first},
+                                                          std::int64_t{link.second}});
+  for (const Mark& mark : graph.marks) lowest = std::min(lowest, std::int64_t{mark.unit});
+  const std::int64_t shift = -lowest;
+  auto moved = [shift](std::int32_t unit) { return std::int64_t{unit} + shift; };
+
+  korvo::Graph literal;
+  for (const Link& link : graph.links) {
+    if (moved(link.first) > kLargest || moved(link.second) > kLargest) return "";
+    literal.addLink(static_cast<std::int32_t>(moved(link.first)), link.firstArrow, "",
+                    link.secondArrow, static_cast<std::int32_t>(moved(link.second)));
   }
-  if (level.empty()) return "";
-  std::vector<std::int32_t> goals;
   for (const Mark& mark : graph.marks) {
-    if (mark.value == goal) goals.push_back(mark.unit);
+    if (moved(mark.unit) > kLargest) return "";
+    literal.addMarker(static_cast<std::int32_t>(moved(mark.unit)), mark.firstArrow, "",
+                      mark.secondArrow, mark.value);
   }
-  if (goals.empty()) return "";
+
+  const WaySearchResult result = literalFindWay(literal, start, goal);
+  if (result.outcome == WayOutcome::kNoStart || result.outcome == WayOutcome::kNoGoal) return "";
   *answered = true;
-
-  // A link leads from `from` to the unit returned, or to none.
-  auto leadsFrom = [](const Link& link, std::int32_t from) -> std::optional<std::int32_t> {
-    if (link.second == from && link.firstArrow && !link.secondArrow) return link.first;
-    if (link.first == from && link.second != from && !link.firstArrow && link.secondArrow) {
-      return link.second;
-    }
-    return std::nullopt;
-  };
-
-  std::optional<std::int32_t> found;
-  for (std::int32_t i = 1; !found; ++i) {
-    bool added = false;
-    for (auto entry = level.begin(); entry != level.end(); ++entry) {
-      if (entry->second != i) continue;
-      const std::int32_t unit = entry->first;
-      if (std::find(goals.begin(), goals.end(), unit) != goals.end()) {
-        found = unit;
-        break;
-      }
-      for (const Link& link : graph.links) {
-        auto to = leadsFrom(link, unit);
-        if (to && level.find(*to) == level.end()) {
-          level[*to] = i + 1;
-          added = true;
-        }
-      }
-    }
-    if (!found && !added) return "NOWAY";
-  }
-
-  std::vector<std::int32_t> chain;
-  std::int32_t unit = *found;
-  std::int32_t depth = level[unit];
-  chain.push_back(unit);
-  while (depth > 1) {
-    std::int32_t choice = unit;
-    for (const Link& link : graph.links) {
-      // The links into `unit`: the same rule seen from the other end.
-      std::optional<std::int32_t> from;
-      if (link.first == unit && link.firstArrow && !link.secondArrow) from = link.second;
-      if (link.second == unit && link.first != unit && !link.firstArrow && link.secondArrow) {
-        from = link.first;
-      }
-      if (!from) continue;
-      auto entry = level.find(*from);
-      if (entry != level.end() && entry->second == depth - 1) choice = *from;
-    }
-    unit = choice;
-    depth -= 1;
-    chain.push_back(unit);
-  }
+  if (result.outcome == WayOutcome::kNoWay) return "NOWAY";
   std::string text;
-  for (std::size_t i = chain.size(); i-- > 0;) {
-    text += decimal(chain[i]);
+  for (std::size_t i = 0; i < result.chain.size(); ++i) {
     if (i != 0) text += ",";
+    text += decimal(result.chain[i] - shift);
   }
   return text;
 }

@@ -3,19 +3,24 @@
 // the oracle that the module is checked against by the fuzzer, the fuzz
 // regression replays and the out-of-memory test.
 //
-// It is written for clarity, not speed, and shares no code with the module:
-// commands are taken apart byte by byte with std::string indices, elements
-// are plain structs in vectors, the searches compare field by field, and
-// GETWAY runs the level-by-level wave with an ordered map, one pass per
-// level. Where the command language leaves a choice open, the model makes
-// the module's choice: numbers outside the 32-bit range are clamped to it,
-// an unterminated quoted text makes the command malformed, a unit counter
-// past 2147483647 hands out no number (the empty answer), and "new" does
-// nothing once 2147483647 graph numbers have been used.
+// It is written for clarity, not speed, and shares no code with the module
+// but for GETWAY: commands are taken apart byte by byte with std::string
+// indices, elements are plain structs in vectors, and the GETNET and
+// GETMARKER searches compare field by field. GETWAY is answered by the one
+// literal wave of the tests (way_reference.h), which runs on a graph of the
+// module's own and its element search, and so on what the model's GETNET
+// and GETMARKER check. Where the command language leaves a choice open, the
+// model makes the module's choice: numbers outside the 32-bit range are
+// clamped to it, an unterminated quoted text makes the command malformed, a
+// unit counter past 2147483647 hands out no number (the empty answer), and
+// "new" does nothing once 2147483647 graph numbers have been used.
 //
-// GETWAY on a graph that names a negative unit is outside the model (the
-// wave's link search reads a negative unit as "any unit"); wayIsModelled()
-// tells a caller when to take the module's answer instead (setReply).
+// GETWAY on a graph that names a negative unit is outside the model: the
+// wave's link search reads a negative unit as "any unit", so the model moves
+// every unit up first, which fails where the units span more than 32 bits
+// hold, and the literal wave cannot judge the module's own graph.
+// wayIsModelled() tells a caller when to take the module's answer instead
+// (setReply).
 //
 // Example:
 //   ReferenceChannel model;

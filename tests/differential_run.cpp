@@ -122,8 +122,8 @@ std::optional<std::string> compareState(const GraphRegistry& registry,
     return "reply \"" + printable(registry.reply()) + "\", the model's \"" +
            printable(model.reply()) + "\"";
   }
-  if (registry.output() != model.pending()) {
-    return "pending texts " + describeList(registry.output()) + ", the model's " +
+  if (registry.pending() != model.pending()) {
+    return "pending texts " + describeList(registry.pending()) + ", the model's " +
            describeList(model.pending());
   }
   if (registry.activeGraphNumber() != model.activeGraphNumber()) {

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "channel_reference.h"
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 namespace korvo::testing {
 

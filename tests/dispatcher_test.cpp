@@ -12,19 +12,27 @@
 namespace korvo {
 namespace {
 
-TEST(HelpTest, TextsAreTheStoredBytes) {
-  EXPECT_EQ(kHelpSummary, "FUNCTIONS:new");
-  const unsigned char expected[] = {'n',  'e',  'w',  ' ',  '-',  ' ',  0xD1, 0xEE, 0xE7,
-                                    0xE4, 0xE0, 0xF2, 0xFC, ' ',  0xED, 0xEE, 0xE2, 0xFB,
-                                    0xE9, ' ',  'K',  'o',  'r',  'v',  'o',  '.'};
-  ASSERT_EQ(kHelpForNew.size(), sizeof expected);
-  for (std::size_t i = 0; i < sizeof expected; ++i) {
-    EXPECT_EQ(static_cast<unsigned char>(kHelpForNew[i]), expected[i]) << "byte " << i;
+// The help texts, byte for byte; asking for help makes no graph.
+TEST(HelpTest, AnswersWithTheStoredBytes) {
+  // "new - Создать новый Korvo." in Windows-1251.
+  const std::string newHelp = "new - \xD1\xEE\xE7\xE4\xE0\xF2\xFC \xED\xEE\xE2\xFB\xE9 Korvo.";
+  struct Case {
+    std::string command;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"", "FUNCTIONS:new"},
+      {"HELP", "FUNCTIONS:new"},
+      {"HELP:new", newHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    testing::Session session;
+    session.send(c.command);
+    EXPECT_EQ(session.recv(), c.reply);
+    EXPECT_EQ(session.recv(), c.reply);
+    EXPECT_EQ(session.registry.activeGraphNumber(), 0);
   }
-  testing::Session session;
-  session.send("HELP:new");
-  EXPECT_EQ(session.recv(), kHelpForNew);
-  EXPECT_EQ(session.registry.activeGraphNumber(), 0);
 }
 
 // Texts that no command takes: neither the reply nor the graphs change.

@@ -32,6 +32,9 @@ TEST(NetCommandTest, FieldsAsWritten) {
       {R"(NET(1,<-,x,-,2))", R"(NET(1,<,"x",-,2))"},
       {R"(NET(1,,x,,2))", R"(NET(1,-,"x",-,2))"},
       {R"(NET(1,|,x,|,2))", R"(NET(1,-,"x",-,2))"},
+      {R"(NET(1,=,x,;,2))", R"(NET(1,-,"x",-,2))"},    // the bytes beside "<"
+      {R"(NET(1,?,x,=,2))", R"(NET(1,-,"x",-,2))"},    // and beside ">"
+      {"NET(1,\xBC,x,\xBE,2)", R"(NET(1,-,"x",-,2))"},  // "<" and ">" with the top bit
       {R"(NET(1,-,,-,2))", R"(NET(1,-,"",-,2))"},
       {R"(NET(1,-,"",-,2))", R"(NET(1,-,"",-,2))"},
       {R"(NET(1,-, a b ,-,2))", R"(NET(1,-," a b ",-,2))"},
@@ -52,13 +55,11 @@ TEST(NetCommandTest, FieldsAsWritten) {
 }
 
 TEST(NetCommandTest, MalformedAddsNothing) {
-  const Case cases[] = {
-      {R"(NET(1,-,a,-))", ""}, {R"(NET(1,-,a)", ""},   {R"(NET(1,-,"a")", ""},
-      {R"(NET(1-2))", ""},     {"NET", ""},            {"NETWORK", ""},
-      {"NET(", ""},            {R"(NET(1,-,"a)", ""},  {R"(NET(1,-,"a\)", ""},
-      {R"(NET(1,-,"a\",-,2))", ""},
-  };
-  for (const Case& c : cases) expectAdded(c);
+  for (const char* command :
+       {R"(NET(1,-,a,-))", R"(NET(1,-,a)", R"(NET(1,-,"a")", R"(NET(1-2))", "NET", "NETWORK",
+        "NET(", R"(NET(1,-,"a)", R"(NET(1,-,"a\)", R"(NET(1,-,"a\",-,2))"}) {
+    expectAdded({command, ""});
+  }
 }
 
 TEST(MarkerCommandTest, FieldsAsWritten) {
@@ -79,13 +80,11 @@ TEST(MarkerCommandTest, FieldsAsWritten) {
 }
 
 TEST(MarkerCommandTest, MalformedAddsNothing) {
-  const Case cases[] = {
-      {R"(MARKER(5,-,colour,-,red)", ""}, {R"(MARKER(5,-,colour))", ""},
-      {R"(MARKER(5))", ""},               {"MARKER", ""},
-      {"MARKER(", ""},                    {R"(MARKER(5,-,colour,-,"red)", ""},
-      {R"(MARKER(5,-,colour,-,"red\)", ""},
-  };
-  for (const Case& c : cases) expectAdded(c);
+  for (const char* command :
+       {R"(MARKER(5,-,colour,-,red)", R"(MARKER(5,-,colour))", R"(MARKER(5))", "MARKER",
+        "MARKER(", R"(MARKER(5,-,colour,-,"red)", R"(MARKER(5,-,colour,-,"red\)"}) {
+    expectAdded({command, ""});
+  }
 }
 
 TEST(ElementCommandTest, WithoutActiveGraphNothingIsKept) {

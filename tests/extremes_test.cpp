@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph_element.h"
+#include "element_text.h"
 #include "test_support.h"
 
 namespace korvo {
@@ -157,13 +157,13 @@ testing::Session* MillionUnitTest::session_ = nullptr;
 
 TEST_F(MillionUnitTest, PendingLinesDrainOneAtATime) {
   session_->send("GETNET(,,,,)");
-  ASSERT_EQ(session_->registry.output().size(), static_cast<std::size_t>(kUnits));
+  ASSERT_EQ(session_->registry.pending().size(), static_cast<std::size_t>(kUnits));
   EXPECT_EQ(session_->recv(), std::to_string(kUnits - 1));
   int wrong = 0;
   for (std::int32_t i = kUnits - 2; i >= 0; --i) {
     if (session_->recv() != linkLine(i) && ++wrong <= 5) ADD_FAILURE() << "line of link " << i;
   }
-  EXPECT_TRUE(session_->registry.output().empty());
+  EXPECT_TRUE(session_->registry.pending().empty());
   EXPECT_EQ(session_->recv(), linkLine(0));
   EXPECT_EQ(session_->recv(), linkLine(0));
 }
@@ -242,7 +242,7 @@ TEST(NumberLimitTest, EveryQueryField) {
     session.sendAll(graph);
     session.send(query);
     // Every pending text, and the reply once more.
-    const std::size_t count = session.registry.output().size() + 1;
+    const std::size_t count = session.registry.pending().size() + 1;
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < count; ++i) texts.push_back(session.recv());
     return texts;
@@ -285,7 +285,7 @@ TEST(NumberLimitTest, UnitCounterAtTheLargestNumber) {
 
 TEST(EveryByteTest, QuotedTextsRoundTrip) {
   const std::string all = everyByte();
-  const std::string quoted = quoteText(all);
+  const std::string quoted = testing::quoteText(all);
   testing::Session session;
   session.sendAll({"new", "NET(1,<," + quoted + ",>,2)",
                    "MARKER(2,-," + quoted + ",-," + quoted + ")", "MARKER(1,-,x,-,start)"});
@@ -311,8 +311,8 @@ TEST(EveryByteTest, QuotedTextsRoundTrip) {
   const std::string before = session.graphText();
   testing::Session again;
   again.send("new");
-  for (const NetLink& link : graph.links()) again.send(link.textForm());
-  for (const Marker& marker : graph.markers()) again.send(marker.textForm());
+  for (const NetLink& link : graph.links()) again.send(testing::textForm(link));
+  for (const Marker& marker : graph.markers()) again.send(testing::textForm(marker));
   EXPECT_EQ(again.graphText(), before);
 }
 
@@ -343,8 +343,9 @@ TEST(EveryByteTest, EachByteAloneAsLabelValueAndEnd) {
     const std::string byte(1, static_cast<char>(b));
     SCOPED_TRACE("byte " + std::to_string(b));
     testing::Session session;
-    session.sendAll({"new", "NET(1,-," + quoteText(byte) + ",-,2)",
-                     "MARKER(1,-," + quoteText(byte) + ",-," + quoteText(byte) + ")"});
+    const std::string quoted = testing::quoteText(byte);
+    session.sendAll({"new", "NET(1,-," + quoted + ",-,2)",
+                     "MARKER(1,-," + quoted + ",-," + quoted + ")"});
     const Graph& graph = *session.registry.activeGraph();
     ASSERT_EQ(graph.links().size(), 1u);
     ASSERT_EQ(graph.markers().size(), 1u);

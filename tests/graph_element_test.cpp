@@ -23,7 +23,7 @@ TEST(QuoteTextTest, EscapesOnlyBackslashAndQuote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(quoteText(c.text), c.quoted);
+    EXPECT_EQ(testing::quoteText(c.text), c.quoted);
   }
 }
 
@@ -67,8 +67,8 @@ TEST(TextFormTest, EveryTextSurvivesTheRoundTripAsACommand) {
   Graph source;
   source.addLink(-4, true, all, false, 2147483647);
   source.addMarker(0, false, all, true, all);
-  session.send(source.links()[0].textForm());
-  session.send(source.markers()[0].textForm());
+  session.send(testing::textForm(source.links()[0]));
+  session.send(testing::textForm(source.markers()[0]));
   EXPECT_EQ(session.graphText(), testing::renderGraph(source));
   EXPECT_EQ(session.registry.activeGraph()->links()[0].label(), all);
   EXPECT_EQ(session.registry.activeGraph()->markers()[0].value(), all);

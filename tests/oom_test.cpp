@@ -32,7 +32,7 @@
 #include "channel_reference.h"
 #include "differential_run.h"
 #include "interface/dispatcher.h"
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 #include "test_support.h"
 #include "transcript.h"
 

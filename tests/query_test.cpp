@@ -111,35 +111,6 @@ TEST(GetNetTest, EscapedLabelsAndSelfLinks) {
   expectAnswers(self, {"GETNET(5,,,,5)", {"2", R"(-,"y",>)", R"(<,"x",-)"}});
 }
 
-TEST(GetNetTest, MalformedLeavesPendingTexts) {
-  for (const char* command :
-       {"GETNET(,,,)", "GETNET(,,,,", "GETNET(1,-)", "GETNET", "GETNET(",
-        R"(GETNET(,,"a\)", "GETNET(,,a)", R"(GETNET(,,"a",,)"}) {
-    SCOPED_TRACE(command);
-    testing::Session session;
-    session.sendAll(kLinkGraph);
-    session.send("GETNET(,,,,)");
-    EXPECT_EQ(session.recv(), "4");
-    session.send(command);
-    EXPECT_EQ(session.recv(), R"(4,<,"a,b",>,1)");
-  }
-  testing::Session session;
-  session.sendAll(kLinkGraph);
-  session.send("GETNET(,,,,)");
-  session.recv();
-  session.send("GETNET(5,,,,)");
-  EXPECT_EQ(session.recv(), "0");
-  EXPECT_EQ(session.recv(), "0");
-}
-
-TEST(GetNetTest, WithoutGraph) {
-  testing::Session session;
-  session.send("GETNET(,,,)");
-  EXPECT_EQ(session.recv(), "");
-  session.send("GETNET(,,,,)");
-  EXPECT_EQ(session.recv(), "0");
-}
-
 const std::vector<std::string> kMarkerGraph = {"new", "MARKER(1,-,colour,-,red)",
                                                "MARKER(2,<,colour,>,blue)",
                                                "MARKER(1,-,size,-,10)", R"(MARKER(3,-,"",-,""))"};
@@ -193,32 +164,80 @@ TEST(GetMarkerTest, SpecialBytesInTexts) {
   expectAnswers(session, {R"(GETMARKER(,,,,"a)b"))", {"1", R"(4,-,"note",-)"}});
 }
 
-TEST(GetMarkerTest, MalformedLeavesPendingTexts) {
-  for (const char* command : {"GETMARKER(,,,)", "GETMARKER(,,,", "GETMARKER(1,-)",
-                              "GETMARKER(,,,,red", "GETMARKER", R"(GETMARKER(,,,,"red)",
-                              R"(GETMARKER(,,"x,,)"}) {
-    SCOPED_TRACE(command);
-    testing::Session session;
-    session.sendAll(kMarkerGraph);
-    session.send("GETMARKER(,,,,)");
-    EXPECT_EQ(session.recv(), "4");
-    session.send(command);
-    EXPECT_EQ(session.recv(), R"(3,-,"",-,"")");
+// A query's graph, and its all-open query, which leaves the count and then
+// the newest element's line to be read.
+struct QueryGraph {
+  const std::vector<std::string>& commands;
+  std::string allOpen;
+  std::string newestLine;
+};
+
+const QueryGraph kLinkQueries{kLinkGraph, "GETNET(,,,,)", R"(4,<,"a,b",>,1)"};
+const QueryGraph kMarkerQueries{kMarkerGraph, "GETMARKER(,,,,)", R"(3,-,"",-,"")"};
+
+// Every malformed query, sent once after the all-open query on its graph and
+// once without a graph: neither the pending texts nor the reply change.
+TEST(QueryTest, MalformedChangesNothing) {
+  struct Case {
+    const QueryGraph& graph;
+    std::string command;
+  };
+  const Case cases[] = {
+      {kLinkQueries, "GETNET(,,,)"},
+      {kLinkQueries, "GETNET(,,,,"},
+      {kLinkQueries, "GETNET(1,-)"},
+      {kLinkQueries, "GETNET"},
+      {kLinkQueries, "GETNET("},
+      {kLinkQueries, R"(GETNET(,,"a\)"},
+      {kLinkQueries, "GETNET(,,a)"},
+      {kLinkQueries, R"(GETNET(,,"a",,)"},
+      {kMarkerQueries, "GETMARKER(,,,)"},
+      {kMarkerQueries, "GETMARKER(,,,"},
+      {kMarkerQueries, "GETMARKER(1,-)"},
+      {kMarkerQueries, "GETMARKER(,,,,red"},
+      {kMarkerQueries, "GETMARKER"},
+      {kMarkerQueries, R"(GETMARKER(,,,,"red)"},
+      {kMarkerQueries, R"(GETMARKER(,,"x,,)"},
+  };
+  for (const Case& c : cases) {
+    for (const bool withGraph : {true, false}) {
+      SCOPED_TRACE(c.command + (withGraph ? " on its graph" : " without a graph"));
+      testing::Session session;
+      std::string next;  // what RecvString returns next: the empty reply
+      if (withGraph) {
+        session.sendAll(c.graph.commands);
+        session.send(c.graph.allOpen);
+        EXPECT_EQ(session.recv(), "4");
+        next = c.graph.newestLine;
+      }
+      session.send(c.command);
+      EXPECT_EQ(session.recv(), next);
+    }
   }
-  testing::Session session;
-  session.sendAll(kMarkerGraph);
-  session.send("GETMARKER(,,,,)");
-  session.recv();
-  session.send("GETMARKER(9,,,,)");
-  EXPECT_EQ(session.recv(), "0");
 }
 
-TEST(GetMarkerTest, WithoutGraph) {
-  testing::Session session;
-  session.send("GETMARKER(,,,)");
-  EXPECT_EQ(session.recv(), "");
-  session.send("GETMARKER(,,,,)");
-  EXPECT_EQ(session.recv(), "0");
+// A well-formed query replaces whatever was pending with its own answer;
+// without a graph the reply becomes "0".
+TEST(QueryTest, AnswerReplacesPendingTexts) {
+  struct Case {
+    const QueryGraph* graph;  // none: no graph
+    QueryCase query;
+  };
+  const Case cases[] = {
+      {&kLinkQueries, {"GETNET(5,,,,)", {"0"}}},
+      {&kMarkerQueries, {"GETMARKER(9,,,,)", {"0"}}},
+      {nullptr, {"GETNET(,,,,)", {"0"}}},
+      {nullptr, {"GETMARKER(,,,,)", {"0"}}},
+  };
+  for (const Case& c : cases) {
+    testing::Session session;
+    if (c.graph != nullptr) {
+      session.sendAll(c.graph->commands);
+      session.send(c.graph->allOpen);
+      EXPECT_EQ(session.recv(), "4");
+    }
+    expectAnswers(session, c.query);
+  }
 }
 
 TEST(QueryTest, ResultLinesReadBackAsCommands) {

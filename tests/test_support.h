@@ -8,17 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "element_text.h"
 #include "graph/graph.h"
 #include "interface/dispatcher.h"
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 namespace korvo::testing {
 
 // Every element's text form, links then markers, one per line.
 inline std::string renderGraph(const Graph& graph) {
   std::string text;
-  for (const NetLink& link : graph.links()) text += link.textForm() + "\n";
-  for (const Marker& marker : graph.markers()) text += marker.textForm() + "\n";
+  for (const NetLink& link : graph.links()) text += textForm(link) + "\n";
+  for (const Marker& marker : graph.markers()) text += textForm(marker) + "\n";
   return text;
 }
 

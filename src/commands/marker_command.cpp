@@ -1,6 +1,6 @@
 #include "commands/marker_command.h"
 
-#include "commands/element_fields.h"
+#include "syntax/element_fields.h"
 
 namespace korvo {
 

@@ -50,11 +50,6 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  // Returns `size` bytes aligned to `align` (a power of two, at most
-  // alignof(std::max_align_t)). Throws std::bad_alloc; the arena is then
-  // unchanged.
-  void* allocate(std::size_t size, std::size_t align);
-
   // Stores `text` (or finds an equal text stored recently) and returns its
   // name, valid for the arena's life. Throws std::bad_alloc; the arena is
   // then unchanged.
@@ -64,6 +59,10 @@ class Arena {
   std::size_t bytesReserved() const { return bytesReserved_; }
 
  private:
+  // Returns `size` bytes aligned to `align` (a power of two, at most
+  // alignof(std::max_align_t)). Throws std::bad_alloc; the arena is then
+  // unchanged.
+  void* allocate(std::size_t size, std::size_t align);
   char* newBlock(std::size_t size);
 
   std::vector<std::unique_ptr<char[]>> blocks_;

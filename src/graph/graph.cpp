@@ -12,8 +12,6 @@ void checkTextSize(std::string_view text) {
 
 }  // namespace
 
-Graph::~Graph() = default;
-
 void Graph::addLink(std::int32_t unitNumber, bool firstArrow, std::string_view label,
                     bool secondArrow, std::int32_t secondUnitNumber) {
   checkTextSize(label);

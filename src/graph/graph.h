@@ -66,7 +66,6 @@ class Graph {
   Graph() = default;
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
-  virtual ~Graph();
 
   // Append a new element built from the command's fields; the texts are
   // copied. Raises the unit counter past the unit numbers named. Throws

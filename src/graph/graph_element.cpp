@@ -18,25 +18,10 @@ void appendQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-std::string quoteText(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  appendQuoted(quoted, text);
-  return quoted;
-}
-
 void appendDecimal(std::string& out, std::int32_t number) {
   char digits[12];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
   out.append(digits, end);
-}
-
-void GraphElement::appendUnitEndsAndLabel(std::string& out, std::int32_t unitNumber,
-                                    std::uint8_t endFlags) const {
-  appendDecimal(out, unitNumber);
-  out += (endFlags & kFirstArrow) != 0 ? ",<," : ",-,";
-  appendQuoted(out, label());
-  out += (endFlags & kSecondArrow) != 0 ? ",>," : ",-,";
 }
 
 }  // namespace korvo

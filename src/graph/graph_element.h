@@ -1,5 +1,5 @@
 // GraphElement: what links and markers share — the end flags, the unit number
-// and the label — and the text form that recreates an element as a command.
+// and the label — and the writing of numbers and quoted texts for answers.
 //
 // Elements name texts stored in their graph's arena, and an element never
 // changes after construction.
@@ -22,20 +22,16 @@ inline constexpr std::uint8_t makeEndFlags(bool firstArrow, bool secondArrow) {
   return static_cast<std::uint8_t>((firstArrow ? kFirstArrow : 0) | (secondArrow ? kSecondArrow : 0));
 }
 
-// Returns `text` in double quotes, with a backslash before every backslash
+// Appends `text` in double quotes, with a backslash before every backslash
 // and double quote; every other byte passes unchanged.
-std::string quoteText(std::string_view text);
-
-// Appends quoteText(text) to `out`.
 void appendQuoted(std::string& out, std::string_view text);
 
 // Appends the decimal form of `number`, as "%d" writes it.
 void appendDecimal(std::string& out, std::int32_t number);
 
-// The part links and markers share: the label, and the text form's common
-// fields. Elements are held by value in their lists and never used through
-// this class, so it has no virtual functions: a link or marker costs only
-// its fields.
+// The part links and markers share: the label. Elements are held by value
+// in their lists and never used through this class, so it has no virtual
+// functions: a link or marker costs only its fields.
 class GraphElement {
  public:
   GraphElement(const GraphElement&) = delete;
@@ -46,11 +42,6 @@ class GraphElement {
  protected:
   explicit GraphElement(StoredText label) noexcept : label_(label) {}
   ~GraphElement() = default;
-
-  // Appends the fields that both text forms start with: the unit, both ends
-  // and the label, each followed by "," (e.g. 1,<,"road",>,).
-  void appendUnitEndsAndLabel(std::string& out, std::int32_t unitNumber,
-                              std::uint8_t endFlags) const;
 
  private:
   StoredText label_;

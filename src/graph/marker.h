@@ -18,9 +18,6 @@ class Marker final : public GraphElement {
         unitNumber_(unitNumber),
         endFlags_(makeEndFlags(firstArrow, secondArrow)) {}
 
-  // MARKER(unit,<|-,"label",>|-,"value")
-  std::string textForm() const;
-
   std::int32_t unitNumber() const { return unitNumber_; }
   std::uint8_t endFlags() const { return endFlags_; }
   bool firstArrow() const { return (endFlags_ & kFirstArrow) != 0; }

@@ -23,9 +23,6 @@ class NetLink final : public GraphElement {
   // is stored in the graph's arena. Both must outlive the link.
   NetLink(const LinkKey* key, StoredText label) noexcept : GraphElement(label), key_(key) {}
 
-  // NET(unit,<|-,"label",>|-,second unit)
-  std::string textForm() const;
-
   const LinkKey& key() const { return *key_; }
   std::int32_t unitNumber() const { return key_->unitNumber; }
   std::int32_t secondUnitNumber() const { return key_->secondUnitNumber; }

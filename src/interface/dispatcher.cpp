@@ -5,6 +5,7 @@
 
 #include "commands/marker_command.h"
 #include "commands/net_command.h"
+#include "commands/number_commands.h"
 #include "interface/help.h"
 #include "queries/getmarker_query.h"
 #include "queries/getnet_query.h"
@@ -42,23 +43,17 @@ void helpEntry(GraphRegistry& registry, std::string_view name) {
   if (name == "new") registry.setReply(std::string(kHelpForNew));
 }
 
-void createGraph(GraphRegistry& registry, std::string_view) { registry.createGraph(); }
-void getActivNumber(GraphRegistry& registry, std::string_view) { registry.getActivNumber(); }
-void getNewUnitNumber(GraphRegistry& registry, std::string_view) {
-  registry.getNewUnitNumber();
-}
-
 // Tried in this order; the first entry that matches runs and no other does.
 // Comparisons are exact and case-sensitive.
 constexpr std::array<CommandEntry, 11> kCommands{{
     {Match::kWhole, "", helpSummary},
     {Match::kWhole, "HELP", helpSummary},
     {Match::kPrefix, "HELP:", helpEntry},
-    {Match::kWhole, "new", createGraph},
-    {Match::kWhole, "getActivNumber", getActivNumber},
+    {Match::kWhole, "new", newCommand},
+    {Match::kWhole, "getActivNumber", getActivNumberCommand},
     {Match::kCall, "NET", netCommand},
     {Match::kCall, "MARKER", markerCommand},
-    {Match::kWhole, "getNewUnitNumber", getNewUnitNumber},
+    {Match::kWhole, "getNewUnitNumber", getNewUnitNumberCommand},
     {Match::kCall, "GETNET", getNetQuery},
     {Match::kCall, "GETMARKER", getMarkerQuery},
     {Match::kCall, "GETWAY", getWayQuery},

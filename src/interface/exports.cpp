@@ -4,7 +4,7 @@
 #include "korvo/korvo.h"
 
 #include "interface/dispatcher.h"
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "queries/getmarker_query.h"
 
 #include "queries/query_answer.h"
+#include "syntax/pattern_head.h"
 
 namespace korvo {
 

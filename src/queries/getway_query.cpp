@@ -2,6 +2,7 @@
 
 #include "queries/query_answer.h"
 #include "queries/way_search.h"
+#include "syntax/argument_syntax.h"
 
 namespace korvo {
 

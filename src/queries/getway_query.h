@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 namespace korvo {
 

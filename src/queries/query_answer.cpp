@@ -1,15 +1,6 @@
 #include "queries/query_answer.h"
 
 namespace korvo {
-namespace {
-
-// An end field: open when empty, else by its first byte.
-[[nodiscard]] bool readEndSlot(ArgumentReader& args, EndSlot* slot) {
-  if (!args.startsWith(',')) *slot = args.arrowAtStart() ? EndSlot::kArrow : EndSlot::kNoArrow;
-  return args.skipPast(',');
-}
-
-}  // namespace
 
 const Graph* activeGraphOrReplyZero(GraphRegistry& registry) {
   const Graph* graph = registry.activeGraph();
@@ -17,25 +8,11 @@ const Graph* activeGraphOrReplyZero(GraphRegistry& registry) {
   return graph;
 }
 
-bool readPatternHead(ArgumentReader& args, ElementPattern* pattern, std::string* labelStorage) {
-  if (!args.startsWith(',')) pattern->unit = args.integerAtStart().value_or(-1);
-  if (!args.skipPast(',')) return false;
-  if (!readEndSlot(args, &pattern->firstEnd)) return false;
-  if (args.startsWith(',')) {
-    (void)args.skipPast(',');
-  } else {
-    std::string_view label;
-    if (!args.textField(',', &label, labelStorage)) return false;
-    pattern->label = label;
-  }
-  return readEndSlot(args, &pattern->secondEnd);
-}
-
 void publishResultLines(GraphRegistry& registry, std::vector<std::string> lines) {
   std::string count;
   appendDecimal(count, static_cast<std::int32_t>(lines.size()));
   lines.push_back(std::move(count));
-  registry.replaceOutput(std::move(lines));
+  registry.replacePending(std::move(lines));
 }
 
 }  // namespace korvo

@@ -1,33 +1,22 @@
 // Pieces shared by the queries: the active graph or the reply "0"; and for
-// the GETNET and GETMARKER answers, the pattern fields that both read, the
-// result line that holds only the open slots, and handing the lines over to
-// the registry.
+// the GETNET and GETMARKER answers, the result line that holds only the open
+// slots, and handing the lines over to the registry as the pending texts.
 #ifndef KORVO_QUERIES_QUERY_ANSWER_H_
 #define KORVO_QUERIES_QUERY_ANSWER_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "commands/argument_syntax.h"
 #include "graph/graph.h"
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 namespace korvo {
 
 // The active graph. Without one the reply becomes "0" and the result is
 // null, which leaves the query nothing to do but return.
 const Graph* activeGraphOrReplyZero(GraphRegistry& registry);
-
-// Reads the four leading fields of a query pattern (unit, first end, label,
-// second end) and the "," after the second end into the slots they share;
-// a slot stays open when its field is empty (a unit also when it is negative
-// or has no number). False when the command is malformed. `pattern->label`
-// may point into `*labelStorage`.
-[[nodiscard]] bool readPatternHead(ArgumentReader& args, ElementPattern* pattern,
-                                   std::string* labelStorage);
 
 // Builds one result line: the values of the open slots, joined by ",".
 class ResultLine {

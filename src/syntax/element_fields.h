@@ -1,13 +1,13 @@
 // The four fields that NET and MARKER commands share, in their order: unit,
 // first end, label, second end (with the "," after it).
-#ifndef KORVO_COMMANDS_ELEMENT_FIELDS_H_
-#define KORVO_COMMANDS_ELEMENT_FIELDS_H_
+#ifndef KORVO_SYNTAX_ELEMENT_FIELDS_H_
+#define KORVO_SYNTAX_ELEMENT_FIELDS_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "commands/argument_syntax.h"
+#include "syntax/argument_syntax.h"
 
 namespace korvo {
 
@@ -26,4 +26,4 @@ struct ElementFields {
 
 }  // namespace korvo
 
-#endif  // KORVO_COMMANDS_ELEMENT_FIELDS_H_
+#endif  // KORVO_SYNTAX_ELEMENT_FIELDS_H_

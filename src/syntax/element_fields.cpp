@@ -1,4 +1,4 @@
-#include "commands/element_fields.h"
+#include "syntax/element_fields.h"
 
 namespace korvo {
 

@@ -5,8 +5,8 @@
 // created last is reachable (activeGraph). The registry owns every graph
 // until it is destroyed. Everything below the exports takes a GraphRegistry&,
 // so independent registries can live side by side (each test builds its own).
-#ifndef KORVO_INTERFACE_GRAPH_REGISTRY_H_
-#define KORVO_INTERFACE_GRAPH_REGISTRY_H_
+#ifndef KORVO_REGISTRY_GRAPH_REGISTRY_H_
+#define KORVO_REGISTRY_GRAPH_REGISTRY_H_
 
 #include <cstdint>
 #include <map>
@@ -30,28 +30,21 @@ class GraphRegistry {
   // no graph behind it. Once 2147483647 has been handed out, does nothing.
   void createGraph() noexcept;
 
-  // "getActivNumber": the reply becomes the active graph number ("0" before
-  // the first "new").
-  void getActivNumber();
-
-  // "getNewUnitNumber": the reply becomes a fresh unit number of the active
-  // graph, or the empty text when there is no active graph or no number left.
-  void getNewUnitNumber();
-
   // The active graph, or null when none was created or it had no memory.
   Graph* activeGraph() const;
 
+  // The active graph number; 0 before the first "new".
   std::int32_t activeGraphNumber() const { return activeGraphNumber_; }
 
   const std::string& reply() const { return reply_; }
   void setReply(std::string text) noexcept { reply_ = std::move(text); }
 
   // The pending texts; the host reads them from the back.
-  const std::vector<std::string>& output() const { return output_; }
+  const std::vector<std::string>& pending() const { return pending_; }
 
   // Discards the pending texts and makes `texts` pending instead; the last
   // of them is read first.
-  void replaceOutput(std::vector<std::string> texts) noexcept { output_ = std::move(texts); }
+  void replacePending(std::vector<std::string> texts) noexcept { pending_ = std::move(texts); }
 
   // RecvString: moves the last pending text, if any, into the reply, and
   // returns the reply, valid until the registry is next changed.
@@ -66,10 +59,10 @@ class GraphRegistry {
   std::int32_t activeGraphNumber_ = 0;
   std::string reply_;
   std::map<std::int32_t, std::unique_ptr<Graph>> graphs_;
-  std::vector<std::string> output_;
+  std::vector<std::string> pending_;
   std::string commandBuffer_;
 };
 
 }  // namespace korvo
 
-#endif  // KORVO_INTERFACE_GRAPH_REGISTRY_H_
+#endif  // KORVO_REGISTRY_GRAPH_REGISTRY_H_

@@ -13,8 +13,8 @@
 //   args.skipPast(',');  args.skipPast(',');       // unit and first end
 //   std::string storage;  std::string_view label;
 //   args.textField(',', &label, &storage);          // label == a"b
-#ifndef KORVO_COMMANDS_ARGUMENT_SYNTAX_H_
-#define KORVO_COMMANDS_ARGUMENT_SYNTAX_H_
+#ifndef KORVO_SYNTAX_ARGUMENT_SYNTAX_H_
+#define KORVO_SYNTAX_ARGUMENT_SYNTAX_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,6 @@
 #include <string_view>
 
 namespace korvo {
-
-// True for "<" and ">", the bytes that mark an arrow at either end.
-constexpr bool isArrowChar(char c) { return c == '<' || c == '>'; }
 
 struct QuotedText {
   std::string text;  // the bytes between the quotes, escapes removed
@@ -51,8 +48,11 @@ class ArgumentReader {
   std::string_view rest() const { return rest_; }
   bool startsWith(char c) const { return !rest_.empty() && rest_.front() == c; }
 
-  // The end field's character: an arrow when the first byte is "<" or ">".
-  bool arrowAtStart() const { return !rest_.empty() && isArrowChar(rest_.front()); }
+  // The end field's character: an arrow when the first byte is "<" or ">",
+  // the only bytes that mark an arrow at either end.
+  bool arrowAtStart() const {
+    return !rest_.empty() && (rest_.front() == '<' || rest_.front() == '>');
+  }
 
   // The integer field at the start; the rest does not move.
   std::optional<std::int32_t> integerAtStart() const { return readIntegerField(rest_); }
@@ -75,4 +75,4 @@ class ArgumentReader {
 
 }  // namespace korvo
 
-#endif  // KORVO_COMMANDS_ARGUMENT_SYNTAX_H_
+#endif  // KORVO_SYNTAX_ARGUMENT_SYNTAX_H_

@@ -1,4 +1,4 @@
-#include "interface/graph_registry.h"
+#include "registry/graph_registry.h"
 
 #include <limits>
 #include <new>
@@ -16,29 +16,15 @@ void GraphRegistry::createGraph() noexcept {
   }
 }
 
-void GraphRegistry::getActivNumber() {
-  std::string text;
-  appendDecimal(text, activeGraphNumber_);
-  setReply(std::move(text));
-}
-
-void GraphRegistry::getNewUnitNumber() {
-  std::string text;
-  if (Graph* graph = activeGraph()) {
-    if (auto unit = graph->takeNewUnitNumber()) appendDecimal(text, *unit);
-  }
-  setReply(std::move(text));
-}
-
 Graph* GraphRegistry::activeGraph() const {
   auto entry = graphs_.find(activeGraphNumber_);
   return entry == graphs_.end() ? nullptr : entry->second.get();
 }
 
 const char* GraphRegistry::recvString() noexcept {
-  if (!output_.empty()) {
-    reply_ = std::move(output_.back());
-    output_.pop_back();
+  if (!pending_.empty()) {
+    reply_ = std::move(pending_.back());
+    pending_.pop_back();
   }
   return reply_.c_str();
 }

@@ -1,4 +1,4 @@
-#include "commands/argument_syntax.h"
+#include "syntax/argument_syntax.h"
 
 #include <limits>
 

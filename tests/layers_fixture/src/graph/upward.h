@@ -1,0 +1,2 @@
+// The check's own test: a bottom layer that includes a header from above.
+#include "queries/answer.h"
