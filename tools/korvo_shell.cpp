@@ -34,10 +34,10 @@ namespace {
 // The module next to the executable, else the one in the library folder of
 // the installation the executable belongs to.
 std::string defaultModulePath() {
-  const std::string nextToShell = korvo::ModuleLoader::defaultModulePath();
-  const std::string installed = korvo::ModuleLoader::executableDirectory() +
+  const std::string nextToShell = korvo::platform::ModuleLoader::defaultModulePath();
+  const std::string installed = korvo::platform::ModuleLoader::executableDirectory() +
                                 KORVO_SHELL_LIBDIR_FROM_BINDIR + "/" +
-                                korvo::ModuleLoader::moduleFileName();
+                                korvo::platform::ModuleLoader::moduleFileName();
   std::error_code ignored;
   if (!std::filesystem::exists(nextToShell, ignored) && std::filesystem::exists(installed, ignored)) {
     return installed;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  korvo::ModuleLoader module;
+  korvo::platform::ModuleLoader module;
   const std::string modulePath = options.modulePath.empty() ? defaultModulePath() : options.modulePath;
   if (!module.load(modulePath, &error)) {
     std::fprintf(stderr, "korvo-shell: %s\n", error.c_str());
