@@ -392,13 +392,6 @@ bool optionsKnown(Console& console, const DotCall& call) {
 
 }  // namespace
 
-std::string DotCommand::usage() const {
-  std::string line = "usage: ";
-  line.append(name);
-  if (!arguments.empty()) line.append(" ").append(arguments);
-  return line;
-}
-
 std::span<const DotCommand> dotCommands() { return kCommands; }
 
 const std::vector<std::string_view>& dotCommandNames() {

@@ -4,7 +4,7 @@
 #ifndef KORVO_TOOLS_SHELL_DRAWING_COMMANDS_H_
 #define KORVO_TOOLS_SHELL_DRAWING_COMMANDS_H_
 
-#include "shell/dot_commands.h"
+#include "shell/dot_call.h"
 
 namespace korvo::shell {
 
