@@ -32,9 +32,11 @@ class Console {
                   const std::function<void(std::size_t)>& printLine);
   void reportInterruptedPrintout(const std::string& prefix, std::size_t printed,
                                  std::size_t total);
+  // A message on standard error, after FILE:LINE of the line being run;
+  // a note tells of no failure, but goes the same way.
   void reportError(const std::string& message);
   void note(const std::string& message);
-  // Standard output and the output file written out.
+  // Writes out what standard output and the output file hold buffered.
   void flush();
 
   // The file whose lines are being run, innermost last, for the messages;
