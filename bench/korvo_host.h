@@ -36,7 +36,7 @@ class KorvoHost {
 
  private:
   std::string path_;
-  ModuleLoader loader_;
+  platform::ModuleLoader loader_;
   KorvoSendStringFn send_ = nullptr;
   KorvoRecvStringFn recv_ = nullptr;
   std::size_t bytesRead_ = 0;

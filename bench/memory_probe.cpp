@@ -290,7 +290,7 @@ constexpr int kMarkerRepeats = 100;
 // growth per marker.
 bool probeKorvo(const std::string& modulePath, const korvo::bench::Workload& w,
                 const TextList& commands, const std::string& suffix) {
-  korvo::ModuleLoader module;
+  korvo::platform::ModuleLoader module;
   std::string error;
   if (!module.load(modulePath, &error)) {
     std::fprintf(stderr, "korvo_memory_probe: %s\n", error.c_str());
@@ -307,7 +307,7 @@ bool probeKorvo(const std::string& modulePath, const korvo::bench::Workload& w,
 
   // The GETWAY far command on the whole workload graph.
   for (std::size_t i = w.links.size(); i < commands.size(); ++i) send(commands[i]);
-  if (countModuleAllocations(korvo::ModuleLoader::moduleFileName()) == 0) {
+  if (countModuleAllocations(korvo::platform::ModuleLoader::moduleFileName()) == 0) {
     std::fprintf(stderr, "korvo_memory_probe: cannot count the module's allocations\n");
     return false;
   }
@@ -364,7 +364,7 @@ void probePeers(const korvo::bench::Workload& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string modulePath = korvo::ModuleLoader::defaultModulePath();
+  std::string modulePath = korvo::platform::ModuleLoader::defaultModulePath();
   int links = 1000000;
   std::size_t labelSize = 0;
   bool peers = false;

@@ -26,7 +26,7 @@ class ModuleTest : public ::testing::Test {
   void send(const char* text) { module_.sendString()(text); }
   std::string recv() { return module_.recvString()(); }
 
-  ModuleLoader module_;
+  platform::ModuleLoader module_;
 };
 
 TEST_F(ModuleTest, FreshLoadAnswersEmptyText) {
@@ -74,7 +74,7 @@ TEST_F(ModuleTest, ReloadStartsFromLoadState) {
 class ModuleTranscriptTest : public ::testing::TestWithParam<testing::TranscriptCase> {};
 
 TEST_P(ModuleTranscriptTest, Replays) {
-  ModuleLoader module;  // loaded afresh for every case
+  platform::ModuleLoader module;  // loaded afresh for every case
   std::string error;
   ASSERT_TRUE(module.load(modulePath(), &error)) << error;
   testing::replayTranscript(

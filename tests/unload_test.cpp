@@ -23,7 +23,7 @@ std::string modulePath() {
 // Loads the module and, if `use`, fills two graphs, leaves query lines
 // pending and a long reply in place; then unloads it.
 void loadAndUnload(bool use) {
-  ModuleLoader module;
+  platform::ModuleLoader module;
   std::string error;
   ASSERT_TRUE(module.load(modulePath(), &error)) << error;
   if (!use) return;

@@ -34,10 +34,10 @@ namespace {
 // The module next to the executable, else the one in the library folder of
 // the installation the executable belongs to.
 std::string defaultModulePath() {
-  const std::string nextToShell = korvo::ModuleLoader::defaultModulePath();
-  const std::string installed = korvo::ModuleLoader::executableDirectory() +
+  const std::string nextToShell = korvo::platform::ModuleLoader::defaultModulePath();
+  const std::string installed = korvo::platform::ModuleLoader::executableDirectory() +
                                 KORVO_SHELL_LIBDIR_FROM_BINDIR + "/" +
-                                korvo::ModuleLoader::moduleFileName();
+                                korvo::platform::ModuleLoader::moduleFileName();
   std::error_code ignored;
   if (!std::filesystem::exists(nextToShell, ignored) && std::filesystem::exists(installed, ignored)) {
     return installed;
@@ -54,10 +54,35 @@ std::string historyFile() {
   return std::string(home) + "/.korvo_history";
 }
 
+korvo::shell::ShellSettings settingsFor(const korvo::shell::Options& options) {
+  using korvo::platform::StandardStream;
+  korvo::shell::ShellSettings settings;
+  settings.raw = options.raw;
+  settings.echo = options.echo;
+  settings.interactive =
+      options.files.empty() && korvo::platform::isTerminal(StandardStream::kInput);
+  settings.progress = korvo::platform::isTerminal(StandardStream::kError);
+  settings.bail = options.bail;
+  settings.codec = korvo::shell::TextCodec(options.encoding);
+  return settings;
+}
+
+// A session with a person at the terminal, until .quit or the end of input.
+void runTerminal(korvo::shell::Shell& shell, const std::string& modulePath) {
+  std::printf("korvo-shell %s, module %s\n"
+              "Type module commands such as new, NET(1,-,road,>,2), GETNET(1,,,,) or HELP;\n"
+              ".help lists the commands; Ctrl-C stops a command, .quit or Ctrl-D leaves.\n",
+              KORVO_VERSION, modulePath.c_str());
+  korvo::platform::LineEditor editor(korvo::shell::Shell::prompt(),
+                                     korvo::shell::Shell::completionWords(), historyFile());
+  editor.completeFileNamesAfter(korvo::shell::Shell::fileCommands());
+  shell.runInteractive(editor);
+  if (!shell.quitting()) std::fputc('\n', stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using korvo::platform::StandardStream;
   korvo::platform::useByteStreams();
 
   korvo::shell::Options options;
@@ -77,7 +102,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  korvo::ModuleLoader module;
+  korvo::platform::ModuleLoader module;
   const std::string modulePath = options.modulePath.empty() ? defaultModulePath() : options.modulePath;
   if (!module.load(modulePath, &error)) {
     std::fprintf(stderr, "korvo-shell: %s\n", error.c_str());
@@ -85,15 +110,7 @@ int main(int argc, char** argv) {
   }
   if (options.encoding == korvo::shell::Encoding::kCp1251) korvo::platform::useUtf8Console();
 
-  korvo::shell::ShellSettings settings;
-  settings.raw = options.raw;
-  settings.echo = options.echo;
-  settings.interactive =
-      options.files.empty() && korvo::platform::isTerminal(StandardStream::kInput);
-  settings.progress = korvo::platform::isTerminal(StandardStream::kError);
-  settings.bail = options.bail;
-  settings.codec = korvo::shell::TextCodec(options.encoding);
-
+  const korvo::shell::ShellSettings settings = settingsFor(options);
   korvo::shell::ModuleSession session(module);
   korvo::shell::Shell shell(session, settings);
   bool ok = true;
@@ -103,15 +120,7 @@ int main(int argc, char** argv) {
     if (shell.quitting() || shell.bailed()) return ok ? 0 : 1;
   }
   if (settings.interactive) {
-    std::printf("korvo-shell %s, module %s\n"
-                "Type module commands such as new, NET(1,-,road,>,2), GETNET(1,,,,) or HELP;\n"
-                ".help lists the commands; Ctrl-C stops a command, .quit or Ctrl-D leaves.\n",
-                KORVO_VERSION, modulePath.c_str());
-    korvo::platform::LineEditor editor(korvo::shell::Shell::prompt(),
-                                       korvo::shell::Shell::completionWords(), historyFile());
-    editor.completeFileNamesAfter(korvo::shell::Shell::fileCommands());
-    shell.runInteractive(editor);
-    if (!shell.quitting()) std::fputc('\n', stdout);
+    runTerminal(shell, modulePath);
     ok = true;  // a person saw every message as it came
   } else if (options.files.empty()) {
     ok = shell.runFile("-") && ok;

@@ -40,7 +40,7 @@ class CommandCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(module_.load(ModuleLoader::defaultModulePath(), &error)) << error;
+    ASSERT_TRUE(module_.load(platform::ModuleLoader::defaultModulePath(), &error)) << error;
     session_.emplace(module_);
   }
 
@@ -115,7 +115,7 @@ class CommandCheckTest : public ::testing::Test {
     return found;
   }
 
-  ModuleLoader module_;
+  platform::ModuleLoader module_;
   std::optional<ModuleSession> session_;
 };
 

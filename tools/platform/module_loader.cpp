@@ -9,7 +9,7 @@
 #include <climits>
 #endif
 
-namespace korvo {
+namespace korvo::platform {
 namespace {
 
 // The three loader primitives; everything else is shared.
@@ -101,4 +101,4 @@ const char* ModuleLoader::moduleFileName() {
 #endif
 }
 
-}  // namespace korvo
+}  // namespace korvo::platform

@@ -8,7 +8,7 @@
 
 #include "korvo/korvo.h"
 
-namespace korvo {
+namespace korvo::platform {
 
 class ModuleLoader {
  public:
@@ -45,6 +45,6 @@ class ModuleLoader {
   KorvoRecvStringFn recv_ = nullptr;
 };
 
-}  // namespace korvo
+}  // namespace korvo::platform
 
 #endif  // KORVO_TOOLS_PLATFORM_MODULE_LOADER_H_

@@ -60,20 +60,11 @@ std::set<std::size_t> wayLinks(const GraphSnapshot& graph, const std::vector<std
   return chosen;
 }
 
-}  // namespace
-
-std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const WayHighlight* way) {
-  std::map<std::int32_t, std::vector<const MarkerRecord*>> markersOf;
-  for (const MarkerRecord& marker : graph.markers) markersOf[marker.unit].push_back(&marker);
-  std::set<std::int32_t> wayUnits;
-  std::set<std::size_t> wayEdges;
-  if (way != nullptr) {
-    wayUnits.insert(way->chain.begin(), way->chain.end());
-    wayEdges = wayLinks(graph, way->chain);
-  }
-
-  const std::vector<std::int32_t> units = graph.units();
-  const bool large = units.size() > kMaxLayeredUnits || graph.links.size() > kMaxLayeredLinks;
+// The lines before the nodes: the graph's title and the attributes of the
+// graph, its nodes and its edges.
+std::string dotHead(const GraphSnapshot& graph, const TextCodec& codec, const WayHighlight* way,
+                    std::size_t unitCount) {
+  const bool large = unitCount > kMaxLayeredUnits || graph.links.size() > kMaxLayeredLinks;
   std::string dot = "// korvo-shell: graph " + graph.graphNumber + ", " + graph.sizeText() + "\n";
   dot += "digraph korvo {\n";
   dot += "  graph [fontname=\"Helvetica\", fontsize=12, nodesep=0.5";
@@ -94,7 +85,23 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
     dot += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=11];\n";
     dot += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
   }
+  return dot;
+}
 
+}  // namespace
+
+std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const WayHighlight* way) {
+  std::map<std::int32_t, std::vector<const MarkerRecord*>> markersOf;
+  for (const MarkerRecord& marker : graph.markers) markersOf[marker.unit].push_back(&marker);
+  std::set<std::int32_t> wayUnits;
+  std::set<std::size_t> wayEdges;
+  if (way != nullptr) {
+    wayUnits.insert(way->chain.begin(), way->chain.end());
+    wayEdges = wayLinks(graph, way->chain);
+  }
+
+  const std::vector<std::int32_t> units = graph.units();
+  std::string dot = dotHead(graph, codec, way, units.size());
   for (std::int32_t unit : units) {
     dot += "  \"" + std::to_string(unit) + "\" [label=\"" + std::to_string(unit);
     for (const MarkerRecord* marker : markersOf[unit]) dot += "\\n" + markerText(codec, *marker);

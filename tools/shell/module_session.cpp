@@ -21,7 +21,7 @@ bool mayLeaveReply(std::string_view command) {
 
 }  // namespace
 
-ModuleSession::ModuleSession(const ModuleLoader& module) : module_(module) {
+ModuleSession::ModuleSession(const platform::ModuleLoader& module) : module_(module) {
   reply_ = recv();
 }
 

@@ -39,7 +39,7 @@ struct Answer {
 class ModuleSession {
  public:
   // `module` must stay loaded while the session is used.
-  explicit ModuleSession(const ModuleLoader& module);
+  explicit ModuleSession(const platform::ModuleLoader& module);
 
   // Sends `command` and collects its answer. With `dropUnchanged`, a HELP:NAME
   // or GETWAY command that leaves the reply as it was counts as unanswered
@@ -66,7 +66,7 @@ class ModuleSession {
   std::string setSentinelReply();
   Answer query(const std::string& command);
 
-  const ModuleLoader& module_;
+  const platform::ModuleLoader& module_;
   std::string reply_;  // the module's reply as last returned by RecvString
   bool hasActiveGraph_ = false;
   bool (*stop_)() = nullptr;

@@ -3,6 +3,8 @@
 namespace korvo::shell {
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -11,6 +13,10 @@ int hexValue(char c) {
 }
 
 }  // namespace
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+  return text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text;
+}
 
 bool nextLine(std::string_view text, std::size_t* at, std::string_view* line) {
   if (*at >= text.size()) return false;

@@ -16,6 +16,12 @@ namespace korvo::shell {
 // moves `*at` past it. Returns false when no line is left.
 [[nodiscard]] bool nextLine(std::string_view text, std::size_t* at, std::string_view* line);
 
+// Whether `line` is a command: neither empty nor a comment.
+inline bool isCommandLine(std::string_view line) { return !line.empty() && line[0] != '#'; }
+
+// `text` without the UTF-8 byte order mark that some editors put first.
+std::string_view withoutByteOrderMark(std::string_view text);
+
 // The script line that sends `command`: the command itself, or its .send form.
 std::string scriptLineFor(std::string_view command);
 
