@@ -874,17 +874,21 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         (self.tmp / "links.korvo").write_bytes(many_links(1000000))
         self.start()
         self.type_line(".read links.korvo", 2)
-        for line, message in [
-                ("GETNET(,,,,)", r"korvo-shell: interrupted: (\d+) of (1000001) lines printed; "
-                                 r"the graph stays as it is\nkorvo>"),
-                (".dump", r"korvo-shell: \.dump: interrupted: (\d+) of (1000002) lines printed; "
-                          r"the graph stays as it is\nkorvo>")]:
+        # Ctrl-C goes once lines are being printed: a slow build (the
+        # sanitizers) may still be reading the answer after a fixed wait.
+        for line, printing, message in [
+                ("GETNET(,,,,)", r'\n  \d+,-,"e",>,\d+\n',
+                 r"korvo-shell: interrupted: (\d+) of (1000001) lines printed; "
+                 r"the graph stays as it is\nkorvo>"),
+                (".dump", r'\nNET\(\d+,-,"e",>,\d+\)\n',
+                 r"korvo-shell: \.dump: interrupted: (\d+) of (1000002) lines printed; "
+                 r"the graph stays as it is\nkorvo>")]:
             # Each time a fresh pane history, so that the message is the
             # only one of its kind on it.
             self.tmux("clear-history", "-t", "korvo")
             self.tmux("send-keys", "-t", "korvo", "-l", line)
             self.tmux("send-keys", "-t", "korvo", "Enter")
-            time.sleep(0.3)
+            self.wait_for_match(printing)
             self.tmux("send-keys", "-t", "korvo", "C-c")
             found = self.wait_for_match(message)
             self.assertLess(int(found.group(1)), int(found.group(2)), line)
