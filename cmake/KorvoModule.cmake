@@ -3,7 +3,8 @@
 #   korvo_graph     src/graph      graphs, elements, the pattern searches
 #   korvo_registry  src/interface  the numbered graphs, the reply and the pending texts
 #   korvo_commands  src/commands   NET, MARKER and the argument syntax
-#   korvo_queries   src/queries    GETNET, GETMARKER, GETWAY and the path search
+#   korvo_search    src/search     the GETWAY path search
+#   korvo_queries   src/queries    GETNET, GETMARKER and GETWAY
 #   korvo_core      src/interface  the dispatcher: the whole module but its exports
 #   korvo           src/interface  libkorvo.so / korvo.dll, exporting exactly
 #                                  SendString and RecvString
@@ -48,6 +49,7 @@ endfunction()
 add_subdirectory(src/graph)
 add_subdirectory(src/interface)
 add_subdirectory(src/commands)
+add_subdirectory(src/search)
 add_subdirectory(src/queries)
 
 if(WIN32)

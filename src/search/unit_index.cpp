@@ -1,4 +1,4 @@
-#include "queries/unit_index.h"
+#include "search/unit_index.h"
 
 #include <algorithm>
 #include <bit>

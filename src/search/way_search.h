@@ -7,8 +7,8 @@
 // leads into it from one level lower. Negative unit numbers are ordinary
 // units. All working data lives for one call, in chunks of at most
 // kDefaultChunkBytes (see way_search_storage.h); the graph is only read.
-#ifndef KORVO_QUERIES_WAY_SEARCH_H_
-#define KORVO_QUERIES_WAY_SEARCH_H_
+#ifndef KORVO_SEARCH_WAY_SEARCH_H_
+#define KORVO_SEARCH_WAY_SEARCH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "graph/graph.h"
-#include "queries/way_search_storage.h"
+#include "search/way_search_storage.h"
 
 namespace korvo {
 
@@ -43,4 +43,4 @@ WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
 
 }  // namespace korvo
 
-#endif  // KORVO_QUERIES_WAY_SEARCH_H_
+#endif  // KORVO_SEARCH_WAY_SEARCH_H_

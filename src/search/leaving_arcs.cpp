@@ -1,4 +1,4 @@
-#include "queries/leaving_arcs.h"
+#include "search/leaving_arcs.h"
 
 #include <array>
 #include <limits>

@@ -13,15 +13,15 @@
 // ordered level map (tests/way_reference.h): levels are shortest distances
 // whatever the order inside a level, the smallest goal is found by comparing
 // unit numbers, and link numbers keep link order for the tie rule.
-#include "queries/way_search.h"
+#include "search/way_search.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
 
-#include "queries/leaving_arcs.h"
-#include "queries/unit_index.h"
+#include "search/leaving_arcs.h"
+#include "search/unit_index.h"
 
 namespace korvo {
 namespace {

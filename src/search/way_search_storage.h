@@ -11,8 +11,8 @@
 // Example:
 //   ChunkedArray<std::uint32_t> queue(units, chunkBytes);  // contents unset
 //   queue[i] = unit;
-#ifndef KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
-#define KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
+#ifndef KORVO_SEARCH_WAY_SEARCH_STORAGE_H_
+#define KORVO_SEARCH_WAY_SEARCH_STORAGE_H_
 
 #include <algorithm>
 #include <bit>
@@ -134,4 +134,4 @@ class ChunkedBits {
 
 }  // namespace korvo
 
-#endif  // KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
+#endif  // KORVO_SEARCH_WAY_SEARCH_STORAGE_H_

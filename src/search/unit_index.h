@@ -15,14 +15,14 @@
 //   spread.insert(kMax);  // 0
 //   spread.insert(kMin);  // 1
 //   spread.find(5) == std::nullopt;  spread.idOf(kMin) == 1
-#ifndef KORVO_QUERIES_UNIT_INDEX_H_
-#define KORVO_QUERIES_UNIT_INDEX_H_
+#ifndef KORVO_SEARCH_UNIT_INDEX_H_
+#define KORVO_SEARCH_UNIT_INDEX_H_
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "queries/way_search_storage.h"
+#include "search/way_search_storage.h"
 
 namespace korvo {
 
@@ -122,4 +122,4 @@ class UnitIndex {
 
 }  // namespace korvo
 
-#endif  // KORVO_QUERIES_UNIT_INDEX_H_
+#endif  // KORVO_SEARCH_UNIT_INDEX_H_

@@ -12,14 +12,14 @@
 //   LeavingArcs leaving;
 //   groupLeavingArcs(graph.linkKeys(), index, arcCount, chunkBytes, &leaving);
 //   for (auto e = leaving.begin(u); e != leaving.end(u); ++e) visit(leaving.arcs[e].head);
-#ifndef KORVO_QUERIES_LEAVING_ARCS_H_
-#define KORVO_QUERIES_LEAVING_ARCS_H_
+#ifndef KORVO_SEARCH_LEAVING_ARCS_H_
+#define KORVO_SEARCH_LEAVING_ARCS_H_
 
 #include <cstdint>
 
 #include "graph/graph.h"
-#include "queries/unit_index.h"
-#include "queries/way_search_storage.h"
+#include "search/unit_index.h"
+#include "search/way_search_storage.h"
 
 namespace korvo {
 
@@ -66,4 +66,4 @@ void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCou
 
 }  // namespace korvo
 
-#endif  // KORVO_QUERIES_LEAVING_ARCS_H_
+#endif  // KORVO_SEARCH_LEAVING_ARCS_H_
