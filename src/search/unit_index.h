@@ -62,11 +62,7 @@ class UnitIndex {
 
   // Asks for the memory that insert(), idOf() or find() of `unit` will read.
   void prefetch(std::int32_t unit) const {
-#if defined(__GNUC__)
-    if (!isOffsetTable()) __builtin_prefetch(&slots_[home(unit)]);
-#else
-    (void)unit;
-#endif
+    if (!isOffsetTable()) korvo::prefetch(&slots_[home(unit)]);
   }
 
   // One past the largest id.
@@ -94,7 +90,7 @@ class UnitIndex {
   std::uint32_t bias() const { return static_cast<std::uint32_t>(base_); }
 
  private:
-  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint32_t kEmpty = kNoId;
 
   struct Slot {
     std::int32_t unit;
