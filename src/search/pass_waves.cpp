@@ -6,55 +6,72 @@
 #include "search/pass_waves.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <vector>
 
 namespace korvo {
 namespace {
 
-// Links scanned at a time, whose picked arcs are then looked at one by one.
-constexpr std::size_t kScanBlock = 512;
+// Links scanned at a time (one bit each in a word), whose picked links are
+// then looked at one by one.
+constexpr std::size_t kScanBlock = 64;
 
 // A frontier is advanced only while it is at most this many times the
 // other: the smaller wave grows, the larger would touch far more units.
 constexpr std::uint64_t kImbalance = 8;
 
-// A quick "surely not" for the units of a frontier: about 32 bits per unit,
-// at most 2^18 bits (32 KiB, within a first-level cache), one per hash of a
-// unit number. An empty filter holds nothing.
+// A quick "surely not" for the units of a frontier: two bits of one 64-bit
+// word per unit (a blocked Bloom filter), about 4 words per unit and at most
+// 2^12 words (32 KiB, within a first- or second-level cache). Every link
+// that passes costs a probe of the table, so false hits must be rare: with
+// two bits a unit they are below one in a thousand links while the filter
+// is no fuller than that. An empty filter holds nothing.
 class UnitFilter {
  public:
   void reset(std::size_t units) {
-    const std::uint64_t want = std::uint64_t{units} * 32;
-    const std::uint64_t slots = std::bit_ceil(std::clamp<std::uint64_t>(want, 64, kMaxSlots));
-    shift_ = 32 - static_cast<unsigned>(std::countr_zero(slots));
-    bits_.assign(static_cast<std::size_t>(slots / 64), 0);
+    const std::uint64_t want = std::uint64_t{units} * 4;
+    const std::uint64_t words = std::bit_ceil(std::clamp<std::uint64_t>(want, 64, kMaxWords));
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(words));
+    words_.assign(static_cast<std::size_t>(words), 0);
   }
   void add(std::int32_t unit) {
-    const std::uint32_t s = slot(unit);
-    bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
+    const std::uint64_t h = hash(unit);
+    words_[h >> shift_] |= mask(h);
   }
   std::uint32_t mayHold(std::int32_t unit) const {
-    const std::uint32_t s = slot(unit);
-    return static_cast<std::uint32_t>(bits_[s >> 6] >> (s & 63)) & 1u;
+    const std::uint64_t h = hash(unit);
+    const std::uint64_t m = mask(h);
+    return static_cast<std::uint32_t>((words_[h >> shift_] & m) == m);
   }
 
  private:
-  static constexpr std::uint64_t kMaxSlots = std::uint64_t{1} << 18;
-  std::uint32_t slot(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+  static constexpr std::uint64_t kMaxWords = std::uint64_t{1} << 12;
+  static std::uint64_t hash(std::int32_t unit) {
+    return std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull;
+  }
+  // The word comes from the hash's top bits, the two bits from lower ones.
+  static std::uint64_t mask(std::uint64_t h) {
+    return (std::uint64_t{1} << ((h >> 20) & 63)) | (std::uint64_t{1} << ((h >> 26) & 63));
   }
 
-  std::vector<std::uint64_t> bits_;
-  unsigned shift_ = 26;
+  std::vector<std::uint64_t> words_;
+  unsigned shift_ = 58;
 };
 
-// The filters of one pass.
-struct PassFilters {
-  UnitFilter tails;  // the forward frontier
-  UnitFilter heads;  // the backward frontier
-};
+// Sets bit i of the result for each of keys[0, n), n <= 64, with a unit
+// that may be on a frontier. The links are not told apart by their arrows
+// here: one filter for both frontiers, tested with both units, takes the
+// fewest steps a link, and the few links picked are looked at in full by
+// reach(). No branch and no store per link.
+std::uint64_t pickLinks(const LinkKey* key, std::size_t n, const UnitFilter& filter) {
+  std::uint64_t picked = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t may =
+        filter.mayHold(key[i].unitNumber) | filter.mayHold(key[i].secondUnitNumber);
+    picked |= may << i;
+  }
+  return picked;
+}
 
 }  // namespace
 
@@ -147,10 +164,10 @@ bool PassWaves::affordable(Sides sides) const {
   return spent_ + keys_.size() + kProbeCost * probes <= budget_;
 }
 
-void PassWaves::reach(std::uint32_t link, Sides sides) {
+void PassWaves::reach(const LinkKey& key, std::uint32_t link, Sides sides) {
   std::int32_t tail = 0;
   std::int32_t head = 0;
-  arcOf(keys_[link], &tail, &head);
+  if (!arcOf(key, &tail, &head)) return;
   std::uint32_t id = 0;
   if (sides.forward) {
     auto from = units_.find(tail);
@@ -187,35 +204,27 @@ void PassWaves::reach(std::uint32_t link, Sides sides) {
 }
 
 bool PassWaves::pass(Sides sides) {
-  PassFilters filters;
-  filters.tails.reset(sides.forward ? front_.size() : 0);
-  filters.heads.reset(sides.backward ? back_.size() : 0);
+  UnitFilter filter;
+  filter.reset((sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0));
   if (sides.forward) {
-    for (std::size_t i = 0; i < front_.size(); ++i) filters.tails.add(number_[front_[i]]);
+    for (std::size_t i = 0; i < front_.size(); ++i) filter.add(number_[front_[i]]);
   }
   if (sides.backward) {
-    for (std::size_t i = 0; i < back_.size(); ++i) filters.heads.add(number_[back_[i]]);
+    for (std::size_t i = 0; i < back_.size(); ++i) filter.add(number_[back_[i]]);
   }
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
-  std::array<std::uint32_t, kScanBlock> picked;
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
     const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
     for (std::size_t begin = 0; begin < chunk.size() && !full_; begin += kScanBlock) {
       const LinkKey* const key = chunk.data() + begin;
-      const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
-      std::size_t found = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        std::int32_t tail = 0;
-        std::int32_t head = 0;
-        const std::uint32_t isArc = arcOf(key[i], &tail, &head) ? 1u : 0u;
-        picked[found] = static_cast<std::uint32_t>(i);
-        found += isArc & (filters.tails.mayHold(tail) | filters.heads.mayHold(head));
+      std::uint64_t picked = pickLinks(key, std::min(kScanBlock, chunk.size() - begin), filter);
+      probes += static_cast<std::uint64_t>(std::popcount(picked));
+      for (; picked != 0; picked &= picked - 1) {
+        const auto i = static_cast<std::uint32_t>(std::countr_zero(picked));
+        reach(key[i], first + static_cast<std::uint32_t>(begin) + i, sides);
       }
-      probes += found;
-      const auto blockFirst = first + static_cast<std::uint32_t>(begin);
-      for (std::size_t m = 0; m < found; ++m) reach(blockFirst + picked[m], sides);
     }
   }
   if (full_) return false;

@@ -48,7 +48,7 @@ class PassWaves {
   void seed();
   bool pass(Sides sides);
   void scanBlock(const LinkKey* block, std::size_t n, std::uint32_t first, Sides sides);
-  void reach(std::uint32_t link, Sides sides);
+  void reach(const LinkKey& key, std::uint32_t link, Sides sides);
   std::uint32_t meeting() const;
   Sides nextSides() const;
   bool affordable(Sides sides) const;
