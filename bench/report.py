@@ -24,6 +24,7 @@ the aim's text in the last column.
 import argparse
 import json
 import math
+import re
 import statistics
 import subprocess
 import sys
@@ -481,6 +482,37 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
     return out
 
 
+# The path search's aims in groups, for the summary: (aim, pattern of the
+# texts of its rows).
+AIM_GROUPS = [
+    ("far <= 0.5x BGL CSR build + BFS, every size", r"^GETWAY far at .*BGL"),
+    ("near <= 2x one GETNET (4x at 10^4), every size", r"^GETWAY near at .*GETNET"),
+    ("spread <= 1.25x packed, every GETWAY case", r"units spread over 32 bits"),
+    ("GETWAY time per link grows <= 1.5x, 10^6 to 10^7", r"^growth of getway_"),
+    ("worst shapes <= 1.1x the baseline", r"^worst shape "),
+    ("load, GETNET, GETMARKER <= 1.1x the baseline", r"^(load|GETNET|GETMARKER).*baseline"),
+    ("GETWAY peak working data <= 14 B per link, every case", r"^GETWAY \S+ peak at "),
+]
+
+
+def aim_summary(aim_rows):
+    """(aim, met, measured, worst row's text, its figure, its share of the
+    limit) for each group of AIM_GROUPS."""
+    out = []
+    for name, pattern in AIM_GROUPS:
+        rows = [row for row in aim_rows if re.search(pattern, row[0]) and row[2] is not None]
+        met = sum(1 for row in rows if row[2])
+
+        def share(row):
+            found = re.search(r"([\d.]+)x the limit", row[3])
+            return float(found.group(1)) if found else 0.0
+
+        worst = max(rows, key=share) if rows else None
+        out.append((name, met, len(rows), worst[0] if worst else "", worst[1] if worst else "",
+                    share(worst) if worst else None))
+    return out
+
+
 def met_text(met, markdown=False):
     if met is None:
         return "-"
@@ -510,7 +542,7 @@ def write_tsv(rows, memory, aim_rows, path):
                 met_text(met), figure, text, "; " + how if how else ""))
 
 
-def write_markdown(rows, memory, aim_rows, growth, path, command):
+def write_markdown(rows, memory, aim_rows, growth, path, command, summary=()):
     with open(path, "w") as f:
         f.write("Produced by `%s`; per element = the operation's time divided by the\n"
                 "elements it covers (see the operation); peer/Korvo above 1 means Korvo\n"
@@ -537,6 +569,13 @@ def write_markdown(rows, memory, aim_rows, growth, path, command):
                 f.write("| %s | %d | %s | %s | %.2fx | %s |\n" % (
                     figure, links, fmt_figure(small), fmt_figure(big), r,
                     met_text(r <= GROWTH_LIMIT, True)))
+        if summary:
+            f.write("\n| the path search's aim | met | of | worst case | figure | / limit |\n"
+                    "|---|---:|---:|---|---:|---:|\n")
+            for name, met, measured, worst, figure, share in summary:
+                f.write("| %s | %d | %d | %s | %s | %s |\n" % (
+                    name, met, measured, worst or "not measured", figure,
+                    "%.2fx" % share if share is not None else ""))
         f.write("\n| aim | measured | met | limit, by how much |\n|---|---:|---|---|\n")
         for text, figure, met, how in aim_rows:
             f.write("| %s | %s | %s | %s |\n" % (text, figure, met_text(met, True), how))
@@ -690,6 +729,13 @@ def main():
                   args.baseline_name or args.baseline or "none given"))
     for text, figure, met, how in aim_rows:
         out.write("  %-6s %-88s %-12s %s\n" % (met_text(met), text, figure, how))
+    out.write("\nthe path search's aims: met / measured; the worst case (figure / limit)\n")
+    summary = aim_summary(aim_rows)
+    for name, met, measured, worst, figure, share in summary:
+        out.write("  %-6s %-55s %3d / %-3d %s\n" % (
+            met_text(met == measured) if measured else "-", name, met, measured,
+            "worst: %s, %s (%.2fx the limit)" % (worst, figure, share) if measured else
+            "not measured"))
     counted = [row for row in aim_rows if row[1]]  # not the cautions
     out.write("  %d of %d aims met, %d missed, %d not measured\n" % (
         sum(1 for row in counted if row[2]), len(counted),
@@ -697,7 +743,7 @@ def main():
         sum(1 for row in counted if row[2] is None)))
     write_tsv(rows, memory, aim_rows, args.tsv)
     if args.markdown:
-        write_markdown(rows, memory, aim_rows, growth, args.markdown, args.command)
+        write_markdown(rows, memory, aim_rows, growth, args.markdown, args.command, summary)
     if args.plot:
         write_plot(results, args.gnuplot_script or args.plot + ".gp", args.plot, args.command)
     failed = [r for r, _ in rows if r.error]
