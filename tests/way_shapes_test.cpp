@@ -77,7 +77,7 @@ Shape noWayAfterReach(Rng& rng) {
 
 Shape star(Rng& rng) {
   Shape s;
-  s.units = 30 + below(rng, 60);
+  s.units = 60 + below(rng, 100);
   for (std::int32_t u = 1; u < s.units; ++u) s.arcs.push_back({0, u});
   addRandomArcs(rng, &s, s.units / 4);
   s.starts = {0};
@@ -148,7 +148,7 @@ struct Numbering {
 
 const Numbering kNumberings[] = {
     {"packed", [](std::int32_t u) { return u; }},
-    {"spread", [](std::int32_t u) { return u * 21000000 + (u * 7919) % 1000; }},
+    {"spread", [](std::int32_t u) { return u * 13000000 + (u * 7919) % 1000; }},
     {"negative", [](std::int32_t u) { return std::numeric_limits<std::int32_t>::min() + 3 * u; }},
 };
 
@@ -227,6 +227,9 @@ const Mode kModes[] = {
     {"switch after a few passes", settingsOf(150, kRoomy, 12)},
     {"switch after more passes", settingsOf(400, kRoomy, kDefaultChunkBytes)},
     {"table full midway", settingsOf(kEndless, 12, 24)},
+    // Room for the goals' side but not for a star's first level: the
+    // passes start over with the starts held at level 1.
+    {"table full, one wave held", settingsOf(kEndless, 40, kDefaultChunkBytes)},
 };
 
 TEST(WayShapesTest, MatchesLiteralWaveInEveryModeAndNumbering) {

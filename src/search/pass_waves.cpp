@@ -149,6 +149,8 @@ std::uint32_t PassWaves::meeting() const {
 }
 
 PassWaves::Sides PassWaves::nextSides() const {
+  if (!allowed_.forward) return {false, true};
+  if (!allowed_.backward) return {true, false};
   const std::uint64_t front = front_.size();
   const std::uint64_t back = back_.size();
   return {front <= kImbalance * back, back <= kImbalance * front};
@@ -214,12 +216,15 @@ bool PassWaves::pass(Sides sides) {
   }
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
+  std::size_t scanned = 0;
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
     const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
     for (std::size_t begin = 0; begin < chunk.size() && !full_; begin += kScanBlock) {
       const LinkKey* const key = chunk.data() + begin;
-      std::uint64_t picked = pickLinks(key, std::min(kScanBlock, chunk.size() - begin), filter);
+      const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
+      scanned += n;
+      std::uint64_t picked = pickLinks(key, n, filter);
       probes += static_cast<std::uint64_t>(std::popcount(picked));
       for (; picked != 0; picked &= picked - 1) {
         const auto i = static_cast<std::uint32_t>(std::countr_zero(picked));
@@ -227,7 +232,10 @@ bool PassWaves::pass(Sides sides) {
       }
     }
   }
-  if (full_) return false;
+  if (full_) {
+    spent_ += scanned + kProbeCost * probes;
+    return false;
+  }
   spent_ += keys_.size() + kProbeCost * probes + kTouchCost * (units_.size() - touchedBefore);
   lastProbes_ = probes;
   lastFrontier_ = (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
@@ -292,6 +300,32 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
   result->outcome = WayOutcome::kFound;
 }
 
+// After a pass that advanced both waves and filled the table: when one
+// wave alone made nearly all of the new level (one start with a great many
+// links out, a goal with a great many in), starts over with that wave held
+// at its first level, so that the other wave alone goes on to meet it.
+bool PassWaves::restartHolding() {
+  if (restarted_) return false;
+  const bool holdForward = nextFront_.size() > kImbalance * nextBack_.size();
+  const bool holdBackward = nextBack_.size() > kImbalance * nextFront_.size();
+  if (!holdForward && !holdBackward) return false;
+  restarted_ = true;
+  allowed_ = {!holdForward, !holdBackward};
+  units_ = UnitIndex::hashed(ends_.starts.size() + ends_.goals.size(), chunkBytes_);
+  for (ChunkedArray<std::uint32_t>* list : {&forward_, &backward_, &lastIn_, &front_, &back_,
+                                            &nextFront_, &nextBack_, &arcs_, &recordStart_}) {
+    list->reset(0, chunkBytes_);
+  }
+  number_.reset(0, chunkBytes_);
+  level_ = 1;
+  backLevel_ = 0;
+  lastProbes_ = 0;
+  lastFrontier_ = 0;
+  full_ = false;
+  seed();
+  return true;
+}
+
 bool PassWaves::run(WaySearchResult* result) {
   seed();
   for (;;) {
@@ -305,7 +339,8 @@ bool PassWaves::run(WaySearchResult* result) {
       return true;
     }
     const Sides sides = nextSides();
-    if (!affordable(sides) || !pass(sides)) return false;
+    if (!affordable(sides)) return false;
+    if (!pass(sides) && !(sides.forward && sides.backward && restartHolding())) return false;
   }
 }
 

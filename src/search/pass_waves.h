@@ -52,6 +52,7 @@ class PassWaves {
   std::uint32_t meeting() const;
   Sides nextSides() const;
   bool affordable(Sides sides) const;
+  bool restartHolding();
   void answer(std::uint32_t chainUnits, WaySearchResult* result);
   void sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* level);
 
@@ -61,6 +62,8 @@ class PassWaves {
   std::size_t touchedLimit_;
   std::size_t chunkBytes_;
   bool full_ = false;  // the table reached its limit during the last pass
+  bool restarted_ = false;
+  Sides allowed_ = {true, true};  // a wave held at its first level after a restart
 
   // Per unit touched, by id: its number, its forward level (0: none), its
   // backward level plus one (0: none) and the link that gave it its

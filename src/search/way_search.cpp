@@ -24,8 +24,8 @@ constexpr std::uint64_t kGroupingCost = 20;
 constexpr std::uint64_t kPassShareDivisor = 8;
 
 // The units the passes may touch, per link: their table costs about 32
-// bytes a unit, so this keeps them near one byte a link.
-constexpr std::size_t kLinksPerTouchedUnit = 32;
+// bytes a unit, so this keeps them near two bytes a link.
+constexpr std::size_t kLinksPerTouchedUnit = 16;
 constexpr std::size_t kTouchedFloor = 4096;
 
 std::uint64_t defaultPassBudget(std::size_t links) {
