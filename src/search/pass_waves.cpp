@@ -73,6 +73,11 @@ std::uint64_t pickLinks(const LinkKey* key, std::size_t n, const UnitFilter& fil
   return picked;
 }
 
+// Room for the marker units and their first levels, within the limit.
+std::size_t expectedUnits(const WayEnds& ends, std::size_t touchedLimit) {
+  return std::min(4 * (ends.starts.size() + ends.goals.size()), touchedLimit);
+}
+
 }  // namespace
 
 PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
@@ -82,11 +87,8 @@ PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t bu
       budget_(budget),
       touchedLimit_(touchedLimit),
       chunkBytes_(chunkBytes),
-      units_(UnitIndex::hashed(ends.starts.size() + ends.goals.size(), chunkBytes)),
-      number_(0, chunkBytes),
-      forward_(0, chunkBytes),
-      backward_(0, chunkBytes),
-      lastIn_(0, chunkBytes),
+      units_(UnitIndex::hashed(expectedUnits(ends, touchedLimit), chunkBytes)),
+      state_(0, chunkBytes),
       front_(0, chunkBytes),
       back_(0, chunkBytes),
       nextFront_(0, chunkBytes),
@@ -95,16 +97,14 @@ PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t bu
       recordStart_(0, chunkBytes) {}
 
 bool PassWaves::enter(std::int32_t unit, std::uint32_t* id) {
-  if (auto had = units_.find(unit)) {
-    *id = *had;
-    return true;
+  const std::uint32_t before = units_.size();
+  if (before >= touchedLimit_) {
+    auto had = units_.find(unit);
+    if (had) *id = *had;
+    return had.has_value();
   }
-  if (units_.size() >= touchedLimit_) return false;
   *id = units_.insert(unit);
-  number_.push(unit);
-  forward_.push(0);
-  backward_.push(0);
-  lastIn_.push(kNoId);
+  if (*id == before) state_.push({unit, 0, 0, kNoId});
   return true;
 }
 
@@ -117,15 +117,15 @@ void PassWaves::seed() {
   std::uint32_t id = 0;
   for (std::size_t i = 0; i < ends_.starts.size(); ++i) {
     enter(ends_.starts[i], &id);
-    if (forward_[id] == 0) {
-      forward_[id] = 1;
+    if (state_[id].forward == 0) {
+      state_[id].forward = 1;
       front_.push(id);
     }
   }
   for (std::size_t i = 0; i < ends_.goals.size(); ++i) {
     enter(ends_.goals[i], &id);
-    if (backward_[id] == 0) {
-      backward_[id] = 1;
+    if (state_[id].backward == 0) {
+      state_[id].backward = 1;
       back_.push(id);
     }
   }
@@ -139,8 +139,8 @@ void PassWaves::seed() {
 std::uint32_t PassWaves::meeting() const {
   std::uint32_t best = 0;
   auto consider = [&](std::uint32_t id) {
-    if (forward_[id] == 0 || backward_[id] == 0) return;
-    const std::uint32_t units = forward_[id] + backward_[id] - 1;
+    if (state_[id].forward == 0 || state_[id].backward == 0) return;
+    const std::uint32_t units = state_[id].forward + state_[id].backward - 1;
     if (best == 0 || units < best) best = units;
   };
   for (std::size_t i = 0; i < front_.size(); ++i) consider(front_[i]);
@@ -153,6 +153,10 @@ PassWaves::Sides PassWaves::nextSides() const {
   if (!allowed_.backward) return {true, false};
   const std::uint64_t front = front_.size();
   const std::uint64_t back = back_.size();
+  // The first pass advances the smaller wave only: when a link joins a
+  // start and a goal unit it settles the answer without entering the
+  // other wave's level.
+  if (level_ == 1 && backLevel_ == 0) return {front <= back, back < front};
   return {front <= kImbalance * back, back <= kImbalance * front};
 }
 
@@ -173,32 +177,32 @@ void PassWaves::reach(const LinkKey& key, std::uint32_t link, Sides sides) {
   std::uint32_t id = 0;
   if (sides.forward) {
     auto from = units_.find(tail);
-    if (from && forward_[*from] == level_) {
+    if (from && state_[*from].forward == level_) {
       if (!enter(head, &id)) {
         full_ = true;
         return;
       }
-      if (forward_[id] == 0) {
-        forward_[id] = level_ + 1;
+      if (state_[id].forward == 0) {
+        state_[id].forward = level_ + 1;
         nextFront_.push(id);
-        lastIn_[id] = link;
-      } else if (forward_[id] == level_ + 1) {
-        lastIn_[id] = link;  // the pass goes in link order: the last one wins
+        state_[id].lastIn = link;
+      } else if (state_[id].forward == level_ + 1) {
+        state_[id].lastIn = link;  // the pass goes in link order: the last one wins
       }
     }
   }
   if (sides.backward) {
     auto to = units_.find(head);
-    if (to && backward_[*to] == backLevel_ + 1) {
+    if (to && state_[*to].backward == backLevel_ + 1) {
       if (!enter(tail, &id)) {
         full_ = true;
         return;
       }
-      if (backward_[id] == 0) {
-        backward_[id] = backLevel_ + 2;
+      if (state_[id].backward == 0) {
+        state_[id].backward = backLevel_ + 2;
         nextBack_.push(id);
         arcs_.push(link);
-      } else if (backward_[id] == backLevel_ + 2) {
+      } else if (state_[id].backward == backLevel_ + 2) {
         arcs_.push(link);
       }
     }
@@ -209,10 +213,10 @@ bool PassWaves::pass(Sides sides) {
   UnitFilter filter;
   filter.reset((sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0));
   if (sides.forward) {
-    for (std::size_t i = 0; i < front_.size(); ++i) filter.add(number_[front_[i]]);
+    for (std::size_t i = 0; i < front_.size(); ++i) filter.add(state_[front_[i]].number);
   }
   if (sides.backward) {
-    for (std::size_t i = 0; i < back_.size(); ++i) filter.add(number_[back_[i]]);
+    for (std::size_t i = 0; i < back_.size(); ++i) filter.add(state_[back_[i]].number);
   }
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
@@ -233,7 +237,9 @@ bool PassWaves::pass(Sides sides) {
     }
   }
   if (full_) {
-    spent_ += scanned + kProbeCost * probes;
+    // The links read; the probes are bounded by the table's limit, which
+    // is a small share of the links.
+    spent_ += scanned;
     return false;
   }
   spent_ += keys_.size() + kProbeCost * probes + kTouchCost * (units_.size() - touchedBefore);
@@ -259,7 +265,7 @@ bool PassWaves::pass(Sides sides) {
 void PassWaves::sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* level) {
   for (std::size_t i = 0; i < front_.size(); ++i) {
     const std::uint32_t id = front_[i];
-    if (backward_[id] != 0 && forward_[id] + backward_[id] - 1 == chainUnits) level->push(id);
+    if (state_[id].backward != 0 && state_[id].forward + state_[id].backward - 1 == chainUnits) level->push(id);
   }
   for (std::uint32_t k = level_; k < chainUnits; ++k) {
     // The arcs from backward level D - k to D - k - 1.
@@ -270,14 +276,14 @@ void PassWaves::sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* lev
       std::int32_t tail = 0;
       std::int32_t head = 0;
       arcOf(keys_[link], &tail, &head);
-      if (forward_[idOf(tail)] != k) continue;
+      if (state_[idOf(tail)].forward != k) continue;
       const std::uint32_t id = idOf(head);
-      if (forward_[id] == 0) {
-        forward_[id] = k + 1;
-        lastIn_[id] = link;
+      if (state_[id].forward == 0) {
+        state_[id].forward = k + 1;
+        state_[id].lastIn = link;
         next.push(id);
-      } else if (forward_[id] == k + 1) {
-        lastIn_[id] = std::max(lastIn_[id], link);
+      } else if (state_[id].forward == k + 1) {
+        state_[id].lastIn = std::max(state_[id].lastIn, link);
       }
     }
     *level = std::move(next);
@@ -289,14 +295,14 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
   sweep(chainUnits, &goals);
   std::uint32_t id = goals[0];
   for (std::size_t i = 1; i < goals.size(); ++i) {
-    if (number_[goals[i]] < number_[id]) id = goals[i];
+    if (state_[goals[i]].number < state_[id].number) id = goals[i];
   }
   result->chain.resize(chainUnits);
   for (std::uint32_t d = chainUnits; d > 1; --d) {
-    result->chain[d - 1] = number_[id];
-    id = idOf(tailOf(keys_[lastIn_[id]]));
+    result->chain[d - 1] = state_[id].number;
+    id = idOf(tailOf(keys_[state_[id].lastIn]));
   }
-  result->chain[0] = number_[id];
+  result->chain[0] = state_[id].number;
   result->outcome = WayOutcome::kFound;
 }
 
@@ -311,12 +317,12 @@ bool PassWaves::restartHolding() {
   if (!holdForward && !holdBackward) return false;
   restarted_ = true;
   allowed_ = {!holdForward, !holdBackward};
-  units_ = UnitIndex::hashed(ends_.starts.size() + ends_.goals.size(), chunkBytes_);
-  for (ChunkedArray<std::uint32_t>* list : {&forward_, &backward_, &lastIn_, &front_, &back_,
-                                            &nextFront_, &nextBack_, &arcs_, &recordStart_}) {
+  units_ = UnitIndex::hashed(expectedUnits(ends_, touchedLimit_), chunkBytes_);
+  state_.reset(0, chunkBytes_);
+  for (ChunkedArray<std::uint32_t>* list :
+       {&front_, &back_, &nextFront_, &nextBack_, &arcs_, &recordStart_}) {
     list->reset(0, chunkBytes_);
   }
-  number_.reset(0, chunkBytes_);
   level_ = 1;
   backLevel_ = 0;
   lastProbes_ = 0;
@@ -327,6 +333,9 @@ bool PassWaves::restartHolding() {
 }
 
 bool PassWaves::run(WaySearchResult* result) {
+  // The first pass, guessed from the marker units before any is entered.
+  const std::uint64_t markerUnits = ends_.starts.size() + ends_.goals.size();
+  if (keys_.size() + kProbeCost * 4 * markerUnits > budget_) return false;
   seed();
   for (;;) {
     if (const std::uint32_t chainUnits = meeting()) {

@@ -68,11 +68,14 @@ class PassWaves {
   // Per unit touched, by id: its number, its forward level (0: none), its
   // backward level plus one (0: none) and the link that gave it its
   // forward level (the walk back's choice).
+  struct UnitState {
+    std::int32_t number;
+    std::uint32_t forward;
+    std::uint32_t backward;
+    std::uint32_t lastIn;
+  };
   UnitIndex units_;
-  ChunkedArray<std::int32_t> number_;
-  ChunkedArray<std::uint32_t> forward_;
-  ChunkedArray<std::uint32_t> backward_;
-  ChunkedArray<std::uint32_t> lastIn_;
+  ChunkedArray<UnitState> state_;
 
   // The frontiers: ids on forward level level_ and on backward level
   // backLevel_, and the levels being made.

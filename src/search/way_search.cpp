@@ -26,7 +26,7 @@ constexpr std::uint64_t kPassShareDivisor = 8;
 // The units the passes may touch, per link: their table costs about 32
 // bytes a unit, so this keeps them near two bytes a link.
 constexpr std::size_t kLinksPerTouchedUnit = 16;
-constexpr std::size_t kTouchedFloor = 4096;
+constexpr std::size_t kTouchedFloor = 16384;
 
 std::uint64_t defaultPassBudget(std::size_t links) {
   // At least two passes, so that the near questions never group.

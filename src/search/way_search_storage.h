@@ -110,7 +110,11 @@ class ChunkedArray {
 
   // Appends `value`, growing by doubling.
   void push(const T& value) {
-    grow(size_ + 1);
+    if (chunks_.empty() || size_ == ((chunks_.size() - 1) << shift_) + lastLength_) {
+      grow(size_ + 1);
+    } else {
+      ++size_;
+    }
     (*this)[size_ - 1] = value;
   }
 
