@@ -149,8 +149,8 @@ FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const U
     const auto chunk = keys.chunk(c);
     for (std::size_t begin = 0; begin < chunk.size(); begin += kScanBlock) {
       const LinkKey* const block = chunk.data() + begin;
-      const std::size_t found =
-          scanBlock(block, std::min(kScanBlock, chunk.size() - begin), filter, maybe.data(), &totals);
+      const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
+      const std::size_t found = scanBlock(block, n, filter, maybe.data(), &totals);
       for (std::size_t m = 0; m < found; ++m) {
         std::int32_t tail = 0;
         std::int32_t head = 0;

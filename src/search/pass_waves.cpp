@@ -264,8 +264,9 @@ bool PassWaves::pass(Sides sides) {
 // level `chainUnits`, the goals there.
 void PassWaves::sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* level) {
   for (std::size_t i = 0; i < front_.size(); ++i) {
-    const std::uint32_t id = front_[i];
-    if (state_[id].backward != 0 && state_[id].forward + state_[id].backward - 1 == chainUnits) level->push(id);
+    const UnitState& unit = state_[front_[i]];
+    const bool onChain = unit.backward != 0 && unit.forward + unit.backward - 1 == chainUnits;
+    if (onChain) level->push(front_[i]);
   }
   for (std::uint32_t k = level_; k < chainUnits; ++k) {
     // The arcs from backward level D - k to D - k - 1.
