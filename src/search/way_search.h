@@ -38,11 +38,18 @@
 // the largest link among the recorded arcs into w from chain units of level
 // d - 1 (kept by the sweep). No level of a unit off every chain is read.
 //
+// The argument holds whichever wave each step advances, so the schedule is
+// free: the first pass advances the smaller wave (a link from a start to a
+// goal then settles the answer), later ones both unless one frontier is
+// many times the other, and a wave whose first level alone would fill the
+// table of units touched is held at its seeds while the other goes on.
+//
 // Levels are made either by one pass over the link keys per level (both
 // waves in the same pass, each frontier found through a small bit filter
 // and a hashed table of the units touched), or, when one more pass would
-// cost more than grouping the arcs would, by grouping the arcs by tail once
-// and running the wave in memory. A cost model that counts the passes' link
+// cost more than a share of what grouping the arcs costs, by grouping the
+// arcs by tail once and running the forward wave in memory (from the start
+// again: see grouped_wave.h). A cost model that counts the passes' link
 // reads and probes against a grouping's decides; WaySearchSettings can fix
 // it for tests. All working data lives for one call, in chunks of at most
 // kDefaultChunkBytes (see way_search_storage.h); the graph is only read.
