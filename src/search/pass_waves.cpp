@@ -307,14 +307,16 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
   result->outcome = WayOutcome::kFound;
 }
 
-// After a pass that advanced both waves and filled the table: when one
-// wave alone made nearly all of the new level (one start with a great many
-// links out, a goal with a great many in), starts over with that wave held
-// at its first level, so that the other wave alone goes on to meet it.
-bool PassWaves::restartHolding() {
+// After a pass that advanced `sides` and filled the table: when one wave
+// alone made nearly all of the new level (one start with a great many links
+// out, a goal with a great many in), starts over with that wave held at its
+// first level, so that the other wave alone goes on to meet it.
+bool PassWaves::restartHolding(Sides sides) {
   if (restarted_) return false;
-  const bool holdForward = nextFront_.size() > kImbalance * nextBack_.size();
-  const bool holdBackward = nextBack_.size() > kImbalance * nextFront_.size();
+  const bool holdForward =
+      sides.forward && nextFront_.size() > kImbalance * nextBack_.size();
+  const bool holdBackward =
+      sides.backward && nextBack_.size() > kImbalance * nextFront_.size();
   if (!holdForward && !holdBackward) return false;
   restarted_ = true;
   allowed_ = {!holdForward, !holdBackward};
@@ -350,7 +352,7 @@ bool PassWaves::run(WaySearchResult* result) {
     }
     const Sides sides = nextSides();
     if (!affordable(sides)) return false;
-    if (!pass(sides) && !(sides.forward && sides.backward && restartHolding())) return false;
+    if (!pass(sides) && !restartHolding(sides)) return false;
   }
 }
 

@@ -52,7 +52,7 @@ class PassWaves {
   std::uint32_t meeting() const;
   Sides nextSides() const;
   bool affordable(Sides sides) const;
-  bool restartHolding();
+  bool restartHolding(Sides sides);
   void answer(std::uint32_t chainUnits, WaySearchResult* result);
   void sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* level);
 
