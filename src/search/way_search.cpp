@@ -24,8 +24,9 @@ constexpr std::uint64_t kGroupingCost = 20;
 constexpr std::uint64_t kPassShareDivisor = 8;
 
 // The units the passes may touch, per link: their table costs about 32
-// bytes a unit, so this keeps them near two bytes a link.
-constexpr std::size_t kLinksPerTouchedUnit = 16;
+// bytes a unit, so this keeps them near one byte a link, and a pass that
+// fills the table (and is given up) costs little beside a grouping.
+constexpr std::size_t kLinksPerTouchedUnit = 32;
 constexpr std::size_t kTouchedFloor = 16384;
 
 std::uint64_t defaultPassBudget(std::size_t links) {
