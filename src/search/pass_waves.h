@@ -20,8 +20,9 @@
 namespace korvo {
 
 // What one pass costs, in link reads: every link is read once, and a link
-// that passes a filter costs a probe of the table, a unit entered into the
-// table a good deal more. Measured at 10^6 links (see docs/benchmarks.md).
+// that passes the filter costs a probe of the table, a unit entered into the
+// table a good deal more. Rough figures from timing passes at 10^4 to 10^6
+// links with small and large frontiers.
 inline constexpr std::uint64_t kProbeCost = 8;
 inline constexpr std::uint64_t kTouchCost = 40;
 

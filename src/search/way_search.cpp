@@ -13,8 +13,8 @@ namespace korvo {
 namespace {
 
 // What grouping the arcs and running the wave in memory costs, in link
-// reads per link (see kProbeCost): measured at 10^6 links, a grouped far
-// search takes about as long as 20 passes with small frontiers.
+// reads per link (see kProbeCost): timed at 10^6 links, a grouped far search
+// takes about as long as 15 to 20 passes with small frontiers.
 constexpr std::uint64_t kGroupingCost = 20;
 
 // The passes may spend this share of a grouping's cost (one in

@@ -83,9 +83,9 @@ struct WaySearchResult {
 struct WaySearchSettings {
   // The largest block of working data (at least one element a chunk).
   std::size_t chunkBytes = kDefaultChunkBytes;
-  // The cost (in link reads, see passCost in way_search.cpp) that the passes
-  // may spend before the arcs are grouped; none: the measured cost model.
-  // 0 groups at once.
+  // The cost (in link reads, see kProbeCost in pass_waves.h) that the passes
+  // may spend before the arcs are grouped; none: the cost model of
+  // way_search.cpp. 0 groups at once.
   std::optional<std::uint64_t> passBudget;
   // The most units the passes may touch before the arcs are grouped; none:
   // a share of the links (see way_search.cpp).
