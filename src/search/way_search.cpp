@@ -52,7 +52,8 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
   const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys.size()));
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
-  if (budget != 0) {
+  // The passes name links by 32-bit places.
+  if (budget != 0 && keys.size() < kNoId) {
     PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
     if (waves.run(&result)) return result;
   }
