@@ -20,6 +20,8 @@
 // and then D is the least f + b over the shared units. A unit x lies on a
 // shortest chain iff f(x) + b(x) = D; every shared unit is on one, and so is
 // every unit of level F that a chain passes (its b = D - F <= B is known).
+// Also D >= F: the step that made level F found no shared unit before it,
+// and each step adds at most one level to each ball.
 //
 // Beyond the forward ball a chain's units have b < B, and each arc of a
 // shortest chain x -> y has b(x) = b(y) + 1. While making backward level
