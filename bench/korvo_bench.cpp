@@ -5,14 +5,18 @@
 //
 //   korvo_bench --module=PATH [--sizes=10000,100000,1000000] [--reps=5]
 //               [--min-time=0.2] [--warmup=0.1] [--cte-max=100000]
-//               [--literal-max=100000] [--peers-max=1000000]
-//               [--chain-units=1000000[,10000000]] [--bandwidth-mib=512]
-//               [Google Benchmark flags]
+//               [--literal-max=100000] [--peers-max=1000000] [--bgl-max=10000000]
+//               [--chain-units=1000000[,10000000]] [--shape-links=1000000]
+//               [--bandwidth-mib=512] [Google Benchmark flags]
 //
 // Sizes above --peers-max time Korvo alone (the peers would take minutes
-// there and add nothing to the growth figures). The system "korvo_spread"
+// there and add nothing to the growth figures), but for BGL's build + BFS up
+// to --bgl-max, the yardstick of the far question. The system "korvo_spread"
 // is Korvo on the same graph with its units spread over the 32-bit range;
-// "bgl_csr_bfs" is BGL's search alone on a graph built once.
+// "bgl_csr_bfs" is BGL's search alone on a graph built once. The worst shapes
+// of the path search (workload.h: noway, star, many, fanin; the chain is
+// getway_chain at --chain-units) are timed at --shape-links (0: none), as
+// getway_SHAPE, packed and spread.
 //
 // Case names are OPERATION/SYSTEM/LINKS. Each case reports its time per
 // operation and, as counters, the elements that the operation covers (so
@@ -54,7 +58,9 @@ struct Options {
   int cteMax = 100000;
   int literalMax = 100000;
   int peersMax = 1000000;
+  int bglMax = 10000000;
   std::vector<int> chainUnits{1000000};
+  int shapeLinks = 1000000;
   std::size_t bandwidthBytes = std::size_t{512} << 20;
 };
 
@@ -118,9 +124,21 @@ class Fixtures {
   }
   void korvoNowHolds(const TextList& commands) { korvoGraph_ = &commands; }
 
-  const TextList& chain(int units) {
-    return cached(chains_, units,
-                  [&] { return std::make_unique<TextList>(makeChainCommands(units)); });
+  const TextList& chain(int units, bool spread) {
+    return cached(spread ? spreadChains_ : chains_, units,
+                  [&] { return std::make_unique<TextList>(makeChainCommands(units, spread)); });
+  }
+
+  // A worst shape at options_.shapeLinks; the spread one after the packed
+  // one, which is kept for it.
+  const Shape& shape(const std::string& name, bool spread) {
+    if (!spread) {
+      return cached(shapes_, name, [&] {
+        return std::make_unique<Shape>(makeShape(name, options_.shapeLinks));
+      });
+    }
+    return cached(spreadShapes_, name,
+                  [&] { return std::make_unique<Shape>(spreadShape(shape(name, false))); });
   }
 
   const Graph& coreGraph(int n) {
@@ -157,6 +175,9 @@ class Fixtures {
   std::unique_ptr<KorvoHost> korvo_;
   const TextList* korvoGraph_ = nullptr;  // what the module holds now
   std::map<int, std::unique_ptr<TextList>> chains_;
+  std::map<int, std::unique_ptr<TextList>> spreadChains_;
+  std::map<std::string, std::unique_ptr<Shape>> shapes_;
+  std::map<std::string, std::unique_ptr<Shape>> spreadShapes_;
   std::map<int, std::unique_ptr<Graph>> coreGraphs_;
 };
 
@@ -179,8 +200,21 @@ class Suite {
     for (int n : options_.sizes) registerSize(n);
     for (int units : options_.chainUnits) {
       if (units <= 1) continue;
-      add("getway_chain/korvo/" + std::to_string(units),
-          [this, units](benchmark::State& s) { korvoChain(s, units); });
+      for (bool spread : {false, true}) {
+        add(std::string("getway_chain/") + (spread ? "korvo_spread/" : "korvo/") +
+                std::to_string(units),
+            [this, units, spread](benchmark::State& s) { korvoChain(s, units, spread); });
+      }
+    }
+    if (options_.shapeLinks > 0) {
+      const std::string size = "/" + std::to_string(options_.shapeLinks);
+      for (const std::string& name : shapeNames()) {
+        if (name == "chain") continue;  // getway_chain
+        for (bool spread : {false, true}) {
+          add("getway_" + name + (spread ? "/korvo_spread" : "/korvo") + size,
+              [this, name, spread](benchmark::State& s) { korvoShape(s, name, spread); });
+        }
+      }
     }
     add("bandwidth/memory_read/0", [this](benchmark::State& s) { bandwidth(s); });
   }
@@ -253,7 +287,16 @@ class Suite {
       add(std::string(wayOperation(goal)) + "/korvo_spread" + size,
           [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal, true); });
     }
-    if (peers) registerWayPeers(n);
+    if (peers) {
+      registerWayPeers(n);
+    } else if (n <= options_.bglMax) {
+      for (Goal goal : {Goal::kNear, Goal::kFar}) {
+        add(std::string(wayOperation(goal)) + "/bgl_csr" + size,
+            [this, n, goal](benchmark::State& s) {
+              bglSearch(s, n, goal, BglLayout::kCompressedSparseRow);
+            });
+      }
+    }
   }
 
   void registerWayPeers(int n) {
@@ -509,8 +552,43 @@ class Suite {
         WayCheck::kSameAsKorvo);
   }
 
-  void korvoChain(benchmark::State& state, int units) {
-    KorvoHost& host = fixtures_.korvoWith(fixtures_.chain(units));
+  // A worst shape: its answer must be as long as the shortest chain and
+  // follow the arrows (exactly the one chain, where there is one), or NOWAY.
+  void korvoShape(benchmark::State& state, const std::string& name, bool spread) {
+    const Shape& shape = fixtures_.shape(name, spread);
+    KorvoHost& host = fixtures_.korvoWith(shape.graph.korvoLoad);
+    const std::string command = "GETWAY(A," + shape.goal + ")";
+    bool checked = false;
+    for (auto _ : state) {
+      host.send(command.c_str());
+      const char* reply = host.recv();
+      if (checked) continue;
+      state.PauseTiming();
+      checked = true;
+      std::string why;
+      const std::vector<std::int32_t> chain = parseChain(reply);
+      if (shape.answerUnits == 0) {
+        if (std::strcmp(reply, "NOWAY") != 0) why = std::string("answered \"") + reply + "\"";
+      } else if (chain.size() != static_cast<std::size_t>(shape.answerUnits)) {
+        why = "chain of " + std::to_string(chain.size()) + " units, the shortest has " +
+              std::to_string(shape.answerUnits);
+      } else if (!shape.exact.empty()) {
+        if (chain != shape.exact) why = "not the one chain there is";
+      } else if (!fixtures_.checker(shape.graph).valid(chain, shape.goal, &why) && why.empty()) {
+        why = "not a chain along the arrows";
+      }
+      state.counters["units"] = static_cast<double>(chain.size());
+      state.ResumeTiming();
+      if (!why.empty()) {
+        state.SkipWithError(("wrong answer: " + why).c_str());
+        break;
+      }
+    }
+    perElement(state, shape.graph.links.size());
+  }
+
+  void korvoChain(benchmark::State& state, int units, bool spread) {
+    KorvoHost& host = fixtures_.korvoWith(fixtures_.chain(units, spread));
     bool checked = false;
     for (auto _ : state) {
       host.send("GETWAY(S,T)");
@@ -520,7 +598,10 @@ class Suite {
         checked = true;
         const std::vector<std::int32_t> chain = parseChain(reply);
         bool ok = chain.size() == static_cast<std::size_t>(units);
-        for (std::size_t k = 0; ok && k < chain.size(); ++k) ok = chain[k] == static_cast<int>(k + 1);
+        for (std::size_t k = 0; ok && k < chain.size(); ++k) {
+          const auto unit = static_cast<std::int32_t>(k + 1);
+          ok = chain[k] == (spread ? spreadUnit(unit) : unit);
+        }
         if (!ok) state.SkipWithError("wrong answer on the chain");
         state.counters["units"] = static_cast<double>(chain.size());
         state.ResumeTiming();
@@ -586,8 +667,12 @@ Options parseOptions(int* argc, char** argv) {
       options.literalMax = std::atoi(v);
     } else if (const char* v = value("--peers-max=")) {
       options.peersMax = std::atoi(v);
+    } else if (const char* v = value("--bgl-max=")) {
+      options.bglMax = std::atoi(v);
     } else if (const char* v = value("--chain-units=")) {
       options.chainUnits = parseSizes(v);
+    } else if (const char* v = value("--shape-links=")) {
+      options.shapeLinks = std::atoi(v);
     } else if (const char* v = value("--bandwidth-mib=")) {
       options.bandwidthBytes = static_cast<std::size_t>(std::atoll(v)) << 20;
     } else {

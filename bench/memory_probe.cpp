@@ -4,9 +4,13 @@
 // SendString.
 //
 //   korvo_memory_probe --module=PATH [--links=1000000] [--label-size=N] [--peers]
+//                      [--spread] [--shape=NAME]
 //
 // --label-size pads every label to N bytes; --peers adds SQLite's and BGL's
-// figures for the same workload. One module load per process, so that no
+// figures for the same workload; --spread probes the same graph with its
+// units spread over the 32-bit range (system "korvo_spread" or
+// "korvo_win32_spread"); --shape probes only the GETWAY peak of one worst
+// shape of the path search (workload.h) at --links. One module load per process, so that no
 // memory freed by an earlier load can hide the growth of a later one.
 //
 // Prints tab-separated rows: "memory", system, links, figure, value. The
@@ -21,19 +25,22 @@
 //
 // getway_peak_per_link is the high-water mark of the heap during one GETWAY
 // far command (GETWAY(A,F) on the workload's graph, markers included) minus
-// the heap in use right before it, per link. Neither reading above can see a
-// peak, so every allocation of the module is counted as it happens: on Linux
-// the probe defines malloc, free, calloc, realloc and the aligned forms
-// itself (the module's calls, operator new's included, bind to the
-// executable's definitions first) and passes them on to glibc's; on Windows
-// it rewrites the module's import table entries for msvcrt's malloc, free,
-// calloc and realloc to counting wrappers. Each counts the usable size of
-// the blocks (malloc_usable_size, _msize), so allocator rounding is in.
+// the heap in use right before it, per link; getway_near_peak_per_link the
+// same for GETWAY(A,B), getway_SHAPE_peak_per_link for a shape's question.
+// Neither reading above can see a peak, so every allocation of the module is
+// counted as it happens: on Linux the probe defines malloc, free, calloc,
+// realloc and the aligned forms itself (the module's calls, operator new's
+// included, bind to the executable's definitions first) and passes them on to
+// glibc's; on Windows it rewrites the module's import table entries for
+// msvcrt's malloc, free, calloc and realloc to counting wrappers. Each counts
+// the usable size of the blocks (malloc_usable_size, _msize), so allocator
+// rounding is in.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -285,43 +292,87 @@ void perElement(const char* system, int links, const std::string& what, const Re
 // so they are measured in a graph of their own, sent this many times.
 constexpr int kMarkerRepeats = 100;
 
+bool loadModule(korvo::platform::ModuleLoader& module, const std::string& path) {
+  std::string error;
+  if (module.load(path, &error)) return true;
+  std::fprintf(stderr, "korvo_memory_probe: %s\n", error.c_str());
+  return false;
+}
+
+// The heap's high-water mark during `command` above what was in use before
+// it, in bytes; the reply goes to `*reply`. False when the module's
+// allocations cannot be counted.
+bool wayPeak(korvo::platform::ModuleLoader& module, const char* command, std::int64_t* peak,
+             std::string* reply) {
+  if (countModuleAllocations(korvo::platform::ModuleLoader::moduleFileName()) == 0) {
+    std::fprintf(stderr, "korvo_memory_probe: cannot count the module's allocations\n");
+    return false;
+  }
+  const std::int64_t before = restartPeak();
+  module.sendString()(command);
+  *peak = countedPeak.load() - before;
+  *reply = module.recvString()();
+  return true;
+}
+
+// One GETWAY on `w`, which the module holds: its peak per link as `figure`,
+// after the answer is checked to have `units` units.
+bool wayRow(korvo::platform::ModuleLoader& module, const char* system, const korvo::bench::Workload& w,
+            const char* command, std::size_t units, const std::string& figure) {
+  std::int64_t peak = 0;
+  std::string reply;
+  if (!wayPeak(module, command, &peak, &reply)) return false;
+  const std::size_t answered =
+      reply == "NOWAY" ? 0 : korvo::bench::parseChain(reply).size();
+  if (answered != units || (units == 0 && reply != "NOWAY")) {
+    std::fprintf(stderr, "korvo_memory_probe: %s answered \"%.40s\" (%zu units), not %zu units\n",
+                 command, reply.c_str(), answered, units);
+    return false;
+  }
+  row(system, w.linkCount, figure,
+      static_cast<double>(peak) / static_cast<double>(w.links.size()));
+  return true;
+}
+
+// Loads a worst shape and reports its GETWAY peak per link.
+bool probeShape(const std::string& modulePath, const korvo::bench::Shape& shape,
+                const char* system) {
+  korvo::platform::ModuleLoader module;
+  if (!loadModule(module, modulePath)) return false;
+  KorvoSendStringFn send = module.sendString();
+  send("new");
+  const TextList& commands = shape.graph.korvoLoad;
+  for (std::size_t i = 0; i < commands.size(); ++i) send(commands[i]);
+  const std::string command = "GETWAY(A," + shape.goal + ")";
+  return wayRow(module, system, shape.graph, command.c_str(),
+                static_cast<std::size_t>(shape.answerUnits),
+                "getway_" + shape.name + "_peak_per_link");
+}
+
 // Loads the links of `commands` into a freshly loaded module and reports the
 // growth per link; then the markers, repeated, into a new graph, and the
 // growth per marker.
 bool probeKorvo(const std::string& modulePath, const korvo::bench::Workload& w,
-                const TextList& commands, const std::string& suffix) {
+                const TextList& commands, const std::string& suffix, const char* system) {
   korvo::platform::ModuleLoader module;
-  std::string error;
-  if (!module.load(modulePath, &error)) {
-    std::fprintf(stderr, "korvo_memory_probe: %s\n", error.c_str());
-    return false;
-  }
+  if (!loadModule(module, modulePath)) return false;
   KorvoSendStringFn send = module.sendString();
   send("new");
   releaseFreeMemory();
   const Reading start;
   for (std::size_t i = 0; i < w.links.size(); ++i) send(commands[i]);
   const Reading afterLinks;
-  perElement(kSystem, w.linkCount, "link", start, afterLinks, w.links.size(), suffix);
+  perElement(system, w.linkCount, "link", start, afterLinks, w.links.size(), suffix);
   if (!suffix.empty()) return true;  // marker labels are not padded
 
-  // The GETWAY far command on the whole workload graph.
+  // The GETWAY far and near commands on the whole workload graph.
   for (std::size_t i = w.links.size(); i < commands.size(); ++i) send(commands[i]);
-  if (countModuleAllocations(korvo::platform::ModuleLoader::moduleFileName()) == 0) {
-    std::fprintf(stderr, "korvo_memory_probe: cannot count the module's allocations\n");
+  if (!wayRow(module, system, w, "GETWAY(A,F)", static_cast<std::size_t>(w.farUnits),
+              "getway_peak_per_link") ||
+      !wayRow(module, system, w, "GETWAY(A,B)", static_cast<std::size_t>(w.nearUnits),
+              "getway_near_peak_per_link")) {
     return false;
   }
-  const std::int64_t before = restartPeak();
-  send("GETWAY(A,F)");
-  const std::int64_t peak = countedPeak.load();
-  const std::vector<std::int32_t> chain = korvo::bench::parseChain(module.recvString()());
-  if (chain.size() != static_cast<std::size_t>(w.farUnits)) {
-    std::fprintf(stderr, "korvo_memory_probe: GETWAY(A,F) answered %zu units, not %d\n",
-                 chain.size(), w.farUnits);
-    return false;
-  }
-  row(kSystem, w.linkCount, "getway_peak_per_link",
-      static_cast<double>(peak - before) / static_cast<double>(w.links.size()));
 
   send("new");
   releaseFreeMemory();
@@ -330,7 +381,7 @@ bool probeKorvo(const std::string& modulePath, const korvo::bench::Workload& w,
     for (std::size_t i = w.links.size(); i < commands.size(); ++i) send(commands[i]);
   }
   const Reading afterMarkers;
-  perElement(kSystem, w.linkCount, "marker", markersStart, afterMarkers,
+  perElement(system, w.linkCount, "marker", markersStart, afterMarkers,
              w.markers.size() * kMarkerRepeats, suffix);
   return true;
 }
@@ -368,6 +419,8 @@ int main(int argc, char** argv) {
   int links = 1000000;
   std::size_t labelSize = 0;
   bool peers = false;
+  bool spread = false;
+  std::string shapeName;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--module=", 0) == 0) {
@@ -378,19 +431,40 @@ int main(int argc, char** argv) {
       labelSize = static_cast<std::size_t>(std::atoi(arg.c_str() + 13));
     } else if (arg == "--peers") {
       peers = true;
+    } else if (arg == "--spread") {
+      spread = true;
+    } else if (arg.rfind("--shape=", 0) == 0) {
+      shapeName = arg.substr(8);
     } else {
       std::fprintf(stderr,
                    "usage: korvo_memory_probe [--module=PATH] [--links=N] [--label-size=N] "
-                   "[--peers]\n");
+                   "[--peers] [--spread] [--shape=NAME]\n");
       return 2;
     }
   }
-  const korvo::bench::Workload w = korvo::bench::makeWorkload(links);
+  const std::string system = std::string(kSystem) + (spread ? "_spread" : "");
+  if (!shapeName.empty()) {
+    try {
+      korvo::bench::Shape shape = korvo::bench::makeShape(shapeName, links);
+      if (spread) shape = korvo::bench::spreadShape(shape);
+      return probeShape(modulePath, shape, system.c_str()) ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "korvo_memory_probe: %s\n", e.what());
+      return 2;
+    }
+  }
+  // The packed graph is gone before the first reading.
+  using korvo::bench::makeWorkload;
+  const korvo::bench::Workload w =
+      spread ? korvo::bench::spreadUnits(makeWorkload(links)) : makeWorkload(links);
   if (labelSize == 0) {
-    if (!probeKorvo(modulePath, w, w.korvoLoad, "")) return 1;
+    if (!probeKorvo(modulePath, w, w.korvoLoad, "", system.c_str())) return 1;
   } else {
     const TextList longLabels = korvo::bench::korvoLoadCommands(w, labelSize);
-    if (!probeKorvo(modulePath, w, longLabels, "_label" + std::to_string(labelSize))) return 1;
+    if (!probeKorvo(modulePath, w, longLabels, "_label" + std::to_string(labelSize),
+                    system.c_str())) {
+      return 1;
+    }
   }
 #if KORVO_PROBE_PEERS
   if (peers) probePeers(w);

@@ -11,7 +11,9 @@ that the operation covers, reported by each case).
 
 Besides the table it prints the growth of every Korvo figure per element
 from 10^6 to the largest size measured (when that is larger), and the aims,
-each met or missed with its figure, its limit and figure / limit.
+each met or missed with its figure, its limit and figure / limit; the TSV
+ends with the aims too, as rows "aim", met/MISSED/-, 0, "aim", figure, and
+the aim's text in the last column.
 
   report.py --bench korvo.json [--core way.json] [--memory memory.tsv]
             [--baseline earlier.tsv [--baseline-name NAME]]
@@ -22,6 +24,7 @@ each met or missed with its figure, its limit and figure / limit.
 import argparse
 import json
 import math
+import re
 import statistics
 import subprocess
 import sys
@@ -40,6 +43,10 @@ OPERATIONS = [
     ("getway_near", "GETWAY(A,B) near, per link of the graph"),
     ("getway_far", "GETWAY(A,F) far, per link of the graph"),
     ("getway_chain", "GETWAY(S,T) on a chain (links: its units), per link"),
+    ("getway_noway", "GETWAY NOWAY, both halves of the graph visited, per link"),
+    ("getway_star", "GETWAY from a star's centre (one start, all links out), per link"),
+    ("getway_many", "GETWAY from 1000 start to 1000 deep goal units, per link"),
+    ("getway_fanin", "GETWAY to a goal with a tenth of the links in, per link"),
     ("bandwidth", "Memory read, per 16 bytes (one link record)"),
 ]
 
@@ -79,7 +86,18 @@ AIM_SIZE = 1000000
 # The growth is read from this size to the largest one measured.
 GROWTH_FROM = 1000000
 GROWTH_LIMIT = 1.5
-KORVO_SYSTEMS = ("korvo", "korvo_spread", "korvo_core", "korvo_win32")
+KORVO_SYSTEMS = ("korvo", "korvo_spread", "korvo_core", "korvo_win32", "korvo_win32_spread")
+# The path search's cases through the module: the near and far questions at
+# every size, the chain at every length, the worst shapes at one size.
+WAY_OPERATIONS = ("getway_near", "getway_far", "getway_chain", "getway_noway", "getway_star",
+                  "getway_many", "getway_fanin")
+WORST_SHAPES = ("getway_chain", "getway_noway", "getway_star", "getway_many", "getway_fanin")
+# The size at which the worst shapes (and the chain among them) are held to
+# the baseline.
+SHAPE_SIZE = 1000000
+SPREAD_LIMIT = 1.25
+BASELINE_LIMIT = 1.10
+PEAK_LIMIT = 14
 
 
 class Result:
@@ -319,8 +337,10 @@ def growth_rows(results, memory, sizes):
 
 
 def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
-    """(aim, figure, met, detail) for each aim. Speed aims are read at 10^6
-    links (or the largest size below it), memory aims at every size probed."""
+    """(aim, figure, met, detail) for each aim. The path search's aims and the
+    baseline comparisons are read at every size measured, the earlier rounds'
+    speed aims at 10^6 links (or the largest size below it), memory aims at
+    every size probed."""
     n = max([s for s in sizes if s <= AIM_SIZE] or sizes)
     out = []
 
@@ -343,16 +363,43 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
             how += ", %s%s over" % (fmt % (value - limit), unit)
         out.append((text, (fmt % value) + unit, share <= 1, how))
 
-    # Korvo's own aims first.
-    at_most("GETWAY far at %d: <= 0.5x BGL CSR build + BFS (Korvo / BGL)" % n,
-            ratio("getway_far", "korvo", "bgl_csr"), 0.5, "%.2f", "x")
-    near = find(results, "getway_near", "korvo", n)
-    getnet = find(results, "getnet_unit", "korvo", n)
-    at_most("GETWAY near at %d: <= 2x one GETNET(u,,,,) query (GETWAY / GETNET)" % n,
-            near.median() / getnet.median() if near and getnet else None, 2, "%.2f", "x")
-    for goal in ("near", "far"):
-        at_most("GETWAY %s at %d: units spread over 32 bits <= 1.5x packed (spread / packed)"
-                % (goal, n), ratio("getway_" + goal, "korvo_spread"), 1.5, "%.2f", "x")
+    way_sizes = sorted({r.links for r in results.values()
+                        if r.operation in ("getway_near", "getway_far")})
+
+    # The path search's aims, at every size measured, packed and spread alike.
+    for links in way_sizes:
+        for system in ("korvo", "korvo_spread"):
+            far, bgl = find(results, "getway_far", system, links), \
+                find(results, "getway_far", "bgl_csr", links)
+            if far or bgl:
+                at_most("GETWAY far at %d, %s: <= 0.5x BGL CSR build + BFS (Korvo / BGL)"
+                        % (links, system), far.median() / bgl.median() if far and bgl else None,
+                        0.5, "%.2f", "x")
+    for links in way_sizes:
+        limit = 4 if links <= 10000 else 2
+        getnet = find(results, "getnet_unit", "korvo", links)
+        for system in ("korvo", "korvo_spread"):
+            near = find(results, "getway_near", system, links)
+            at_most("GETWAY near at %d, %s: <= %dx one GETNET(u,,,,) (GETWAY / GETNET)"
+                    % (links, system, limit),
+                    near.median() / getnet.median() if near and getnet else None,
+                    limit, "%.2f", "x")
+    order = {op: k for k, op in enumerate(WAY_OPERATIONS)}
+    for r in sorted((r for r in results.values()
+                     if r.operation in WAY_OPERATIONS and r.system == "korvo"),
+                    key=lambda r: (order[r.operation], r.links)):
+        at_most("%s at %d: units spread over 32 bits <= %.2fx packed (spread / packed)"
+                % (r.operation, r.links, SPREAD_LIMIT),
+                ratio(r.operation, "korvo_spread", links=r.links), SPREAD_LIMIT, "%.2f", "x")
+    for figure, links, small, big, r in growth:
+        operation = figure.split(" / ")[0]
+        if operation in WAY_OPERATIONS:
+            at_most("growth of %s per link, %d to %d (at %s, %s ns/link)"
+                    % (figure.split(",")[0], GROWTH_FROM, links, fmt_figure(small),
+                       fmt_figure(big)), r, GROWTH_LIMIT, "%.2f", "x")
+    if not growth:
+        out.append(("growth of every GETWAY case per link, 10^6 to 10^7: <= %.1fx"
+                    % GROWTH_LIMIT, "not measured", None, "LARGE=1 make bench measures 10^7"))
     if baseline is not None:
         # Times compare only between runs on the same machine in the same
         # state; the memory read rate of both runs shows whether they are.
@@ -364,13 +411,26 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
                 out.append(("caution: this run reads memory %.2fx as fast as the baseline's run, "
                             "so the baseline comparisons below are not like with like" % speed,
                             "", None, "rerun the baseline on this machine (BASELINE=file)"))
-        for op, what in (("load", "load"), ("getnet_unit", "GETNET one unit"),
-                         ("getnet_all_query", "GETNET(,,,,)")):
-            now = find(results, op, "korvo", n)
-            before = baseline.get((op, "korvo", n))
-            at_most("%s at %d: <= 1.10x the baseline's time (now / %s)" % (what, n, baseline_name),
+
+        def than_before(op, system, links, what):
+            now = find(results, op, system, links)
+            before = baseline.get((op, system, links))
+            at_most("%s at %d, %s: <= %.2fx the baseline's time (now / %s)"
+                    % (what, links, system, BASELINE_LIMIT, baseline_name),
                     now.per_element(now.median()) / before if now and before else None,
-                    1.10, "%.2f", "x")
+                    BASELINE_LIMIT, "%.2f", "x")
+
+        for op in WORST_SHAPES:
+            for system in ("korvo", "korvo_spread"):
+                than_before(op, system, SHAPE_SIZE, "worst shape " + op)
+        for op, what in (("load", "load"), ("getnet_unit", "GETNET one unit"),
+                         ("getmarker_value", "GETMARKER one value"),
+                         ("getnet_all_query", "GETNET(,,,,)")):
+            for links in sizes:
+                than_before(op, "korvo", links, what)
+    else:
+        out.append(("worst shapes, load, GETNET and GETMARKER: <= %.2fx the baseline's time"
+                    % BASELINE_LIMIT, "not measured", None, "no baseline given"))
     if growth:
         worst = max(growth, key=lambda row: row[4])
         within = sum(1 for row in growth if row[4] <= GROWTH_LIMIT)
@@ -392,16 +452,16 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
             if sys_ == system and figure.endswith("_bytes_per_" + element):
                 at_most("memory at %d %s: <= %d bytes per %s (%s)"
                         % (links, where, limit, element, figure), value, limit, "%.1f", " B")
-    peaks = [row for row in memory if row[2] == "getway_peak_per_link"]
-    for system, limit, where in (("korvo_win32", 16, "in the 32-bit DLL"),
-                                 ("korvo", 24, "on 64-bit Linux")):
-        rows = [row for row in peaks if row[0] == system]
-        for _, links, figure, value in rows:
-            at_most("GETWAY peak at %d %s: <= %d bytes per link" % (links, where, limit),
-                    value, limit, "%.1f", " B")
-        if not rows:
-            out.append(("GETWAY peak %s: <= %d bytes per link" % (where, limit), "not measured",
-                        None, "the memory probe gives no getway_peak_per_link"))
+    peaks = [row for row in memory
+             if row[2].startswith("getway_") and row[2].endswith("_peak_per_link")]
+    for system, links, figure, value in peaks:
+        case = figure[len("getway_"):-len("_peak_per_link")] or "far"
+        at_most("GETWAY %s peak at %d, %s: <= %d bytes per link"
+                % (case, links, system, PEAK_LIMIT),
+                value, PEAK_LIMIT, "%.1f", " B")
+    if not peaks:
+        out.append(("GETWAY peak: <= %d bytes per link" % PEAK_LIMIT, "not measured",
+                    None, "the memory probe gives no getway_*peak_per_link"))
 
     # The aims of earlier rounds, still held.
     add("load at %d: >= 10x faster than SQLite text INSERTs" % n,
@@ -422,6 +482,37 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
     return out
 
 
+# The path search's aims in groups, for the summary: (aim, pattern of the
+# texts of its rows).
+AIM_GROUPS = [
+    ("far <= 0.5x BGL CSR build + BFS, every size", r"^GETWAY far at .*BGL"),
+    ("near <= 2x one GETNET (4x at 10^4), every size", r"^GETWAY near at .*GETNET"),
+    ("spread <= 1.25x packed, every GETWAY case", r"units spread over 32 bits"),
+    ("GETWAY time per link grows <= 1.5x, 10^6 to 10^7", r"^growth of getway_"),
+    ("worst shapes <= 1.1x the baseline", r"^worst shape "),
+    ("load, GETNET, GETMARKER <= 1.1x the baseline", r"^(load|GETNET|GETMARKER).*baseline"),
+    ("GETWAY peak working data <= 14 B per link, every case", r"^GETWAY \S+ peak at "),
+]
+
+
+def aim_summary(aim_rows):
+    """(aim, met, measured, worst row's text, its figure, its share of the
+    limit) for each group of AIM_GROUPS."""
+    out = []
+    for name, pattern in AIM_GROUPS:
+        rows = [row for row in aim_rows if re.search(pattern, row[0]) and row[2] is not None]
+        met = sum(1 for row in rows if row[2])
+
+        def share(row):
+            found = re.search(r"([\d.]+)x the limit", row[3])
+            return float(found.group(1)) if found else 0.0
+
+        worst = max(rows, key=share) if rows else None
+        out.append((name, met, len(rows), worst[0] if worst else "", worst[1] if worst else "",
+                    share(worst) if worst else None))
+    return out
+
+
 def met_text(met, markdown=False):
     if met is None:
         return "-"
@@ -430,7 +521,7 @@ def met_text(met, markdown=False):
     return "met" if met else "MISSED"
 
 
-def write_tsv(rows, memory, path):
+def write_tsv(rows, memory, aim_rows, path):
     with open(path, "w") as f:
         f.write("operation\tsystem\tlinks\tmetric\tmedian\tmin\tmax\ttime_per_op_ns\t"
                 "peer_over_korvo\tdetail\n")
@@ -445,9 +536,13 @@ def write_tsv(rows, memory, path):
                     r.operation, r.system, r.links, detail(r)))
         for system, links, figure, value in memory:
             f.write("memory\t%s\t%d\t%s\t%.1f\t\t\t\t\t\n" % (system, links, figure, value))
+        # The aims: "aim", met/MISSED/-, 0, "aim", the figure, ..., the aim and its limit.
+        for text, figure, met, how in aim_rows:
+            f.write("aim\t%s\t0\taim\t%s\t\t\t\t\t%s%s\n" % (
+                met_text(met), figure, text, "; " + how if how else ""))
 
 
-def write_markdown(rows, memory, aim_rows, growth, path, command):
+def write_markdown(rows, memory, aim_rows, growth, path, command, summary=()):
     with open(path, "w") as f:
         f.write("Produced by `%s`; per element = the operation's time divided by the\n"
                 "elements it covers (see the operation); peer/Korvo above 1 means Korvo\n"
@@ -474,6 +569,13 @@ def write_markdown(rows, memory, aim_rows, growth, path, command):
                 f.write("| %s | %d | %s | %s | %.2fx | %s |\n" % (
                     figure, links, fmt_figure(small), fmt_figure(big), r,
                     met_text(r <= GROWTH_LIMIT, True)))
+        if summary:
+            f.write("\n| the path search's aim | met | of | worst case | figure | / limit |\n"
+                    "|---|---:|---:|---|---:|---:|\n")
+            for name, met, measured, worst, figure, share in summary:
+                f.write("| %s | %d | %d | %s | %s | %s |\n" % (
+                    name, met, measured, worst or "not measured", figure,
+                    "%.2fx" % share if share is not None else ""))
         f.write("\n| aim | measured | met | limit, by how much |\n|---|---:|---|---|\n")
         for text, figure, met, how in aim_rows:
             f.write("| %s | %s | %s | %s |\n" % (text, figure, met_text(met, True), how))
@@ -621,19 +723,27 @@ def main():
                 met_text(r <= GROWTH_LIMIT), figure, links, fmt_figure(small), fmt_figure(big), r))
     aim_rows = aims(results, memory, sizes, baseline,
                     args.baseline_name or args.baseline or "", growth) if sizes else []
-    out.write("\naims (speed at %d links; the baseline: %s)\n" % (
-        max([x for x in sizes if x <= AIM_SIZE] or sizes or [0]),
-        args.baseline_name or args.baseline or "none given"))
+    out.write("\naims (the path search's at every size; the others at %d links; "
+              "the baseline: %s)\n" % (
+                  max([x for x in sizes if x <= AIM_SIZE] or sizes or [0]),
+                  args.baseline_name or args.baseline or "none given"))
     for text, figure, met, how in aim_rows:
-        out.write("  %-6s %-80s %-12s %s\n" % (met_text(met), text, figure, how))
+        out.write("  %-6s %-88s %-12s %s\n" % (met_text(met), text, figure, how))
+    out.write("\nthe path search's aims: met / measured; the worst case (figure / limit)\n")
+    summary = aim_summary(aim_rows)
+    for name, met, measured, worst, figure, share in summary:
+        out.write("  %-6s %-55s %3d / %-3d %s\n" % (
+            met_text(met == measured) if measured else "-", name, met, measured,
+            "worst: %s, %s (%.2fx the limit)" % (worst, figure, share) if measured else
+            "not measured"))
     counted = [row for row in aim_rows if row[1]]  # not the cautions
     out.write("  %d of %d aims met, %d missed, %d not measured\n" % (
         sum(1 for row in counted if row[2]), len(counted),
         sum(1 for row in counted if row[2] is False),
         sum(1 for row in counted if row[2] is None)))
-    write_tsv(rows, memory, args.tsv)
+    write_tsv(rows, memory, aim_rows, args.tsv)
     if args.markdown:
-        write_markdown(rows, memory, aim_rows, growth, args.markdown, args.command)
+        write_markdown(rows, memory, aim_rows, growth, args.markdown, args.command, summary)
     if args.plot:
         write_plot(results, args.gnuplot_script or args.plot + ".gp", args.plot, args.command)
     failed = [r for r, _ in rows if r.error]

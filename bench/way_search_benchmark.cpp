@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "graph/graph.h"
-#include "queries/way_search.h"
+#include "search/way_search.h"
 #include "way_reference.h"
 #include "workload.h"
 

@@ -119,37 +119,51 @@ std::vector<int> waveLevels(const Workload& w) {
   return level;
 }
 
+// Appends `link` to the links, and to the edges if it leads somewhere.
+void addLink(Workload& w, const LinkRecord& link) {
+  w.links.push_back(link);
+  if (link.endFlags == 2) w.edges.push_back({link.first, link.second});
+  if (link.endFlags == 1) w.edges.push_back({link.second, link.first});
+}
+
+// A link between two uniform random units of first+1 .. first+units.
+LinkRecord randomLink(Random& random, std::int32_t first, std::uint32_t units) {
+  LinkRecord link{};
+  link.first = first + static_cast<std::int32_t>(1 + random.below(units));
+  link.second = first + static_cast<std::int32_t>(1 + random.below(units));
+  link.label = static_cast<std::uint8_t>(random.below(kLabelCount));
+  if (random.below(100) < kNoArrowPercent) {
+    link.endFlags = 0;
+  } else {
+    link.endFlags = random.below(2) == 0 ? 1 : 2;
+  }
+  return link;
+}
+
 // Each link joins two uniform random units; the ones that lead somewhere
 // are also kept as directed edges.
 void drawLinks(Random& random, Workload& w) {
   const auto units = static_cast<std::uint32_t>(w.unitCount);
   w.links.reserve(static_cast<std::size_t>(w.linkCount));
   w.edges.reserve(static_cast<std::size_t>(w.linkCount));
-  for (int i = 0; i < w.linkCount; ++i) {
-    LinkRecord link{};
-    link.first = static_cast<std::int32_t>(1 + random.below(units));
-    link.second = static_cast<std::int32_t>(1 + random.below(units));
-    link.label = static_cast<std::uint8_t>(random.below(kLabelCount));
-    if (random.below(100) < kNoArrowPercent) {
-      link.endFlags = 0;
-    } else {
-      link.endFlags = random.below(2) == 0 ? 1 : 2;
-    }
-    w.links.push_back(link);
-    if (link.endFlags == 2) w.edges.push_back({link.first, link.second});
-    if (link.endFlags == 1) w.edges.push_back({link.second, link.first});
-  }
+  for (int i = 0; i < w.linkCount; ++i) addLink(w, randomLink(random, 0, units));
+}
+
+// `count` distinct units of first+1 .. first+units, drawn by a partial shuffle.
+std::vector<std::int32_t> distinctUnits(Random& random, std::int32_t first, std::uint32_t units,
+                                        std::uint32_t count) {
+  std::vector<std::int32_t> pool(units);
+  for (std::uint32_t i = 0; i < units; ++i) pool[i] = first + static_cast<std::int32_t>(i + 1);
+  for (std::uint32_t i = 0; i < count; ++i) std::swap(pool[i], pool[i + random.below(units - i)]);
+  pool.resize(count);
+  return pool;
 }
 
 // The A units and then the B units: the head of a partial shuffle, so that
 // the two sets are disjoint. Then the "v" markers on random units.
 void drawMarkers(Random& random, Workload& w) {
   const auto units = static_cast<std::uint32_t>(w.unitCount);
-  std::vector<std::int32_t> pool(units);
-  for (std::uint32_t i = 0; i < units; ++i) pool[i] = static_cast<std::int32_t>(i + 1);
-  for (std::uint32_t i = 0; i < 2 * kMarkedUnitsPerValue; ++i) {
-    std::swap(pool[i], pool[i + random.below(units - i)]);
-  }
+  const std::vector<std::int32_t> pool = distinctUnits(random, 0, units, 2 * kMarkedUnitsPerValue);
   w.startUnits.assign(pool.begin(), pool.begin() + kMarkedUnitsPerValue);
   w.nearGoalUnits.assign(pool.begin() + kMarkedUnitsPerValue,
                          pool.begin() + 2 * kMarkedUnitsPerValue);
@@ -301,15 +315,147 @@ TextList korvoLoadCommands(const Workload& w, std::size_t labelSize) {
   return commands;
 }
 
-TextList makeChainCommands(int units) {
+TextList makeChainCommands(int units, bool spread) {
+  const auto name = [spread](std::int32_t u) { return spread ? spreadUnit(u) : u; };
   TextList commands;
   for (int u = 1; u < units; ++u) {
-    LinkRecord link{u, u + 1, 2, 0};
+    LinkRecord link{name(u), name(u + 1), 2, 0};
     commands.add(netCommand(link, "e"));
   }
-  commands.add(markerCommand(1, "S"));
-  commands.add(markerCommand(units, "T"));
+  commands.add(markerCommand(name(1), "S"));
+  commands.add(markerCommand(name(units), "T"));
   return commands;
+}
+
+namespace {
+
+constexpr std::uint64_t kShapeSeed = kDefaultSeed + 18;
+
+void markUnits(Workload& w, const std::vector<std::int32_t>& units, const char* value) {
+  for (std::int32_t u : units) w.markers.push_back({u, value});
+}
+
+Shape chainShape(int links) {
+  Shape shape{"chain", {}, "Z", links + 1, {}};
+  Workload& w = shape.graph;
+  w.linkCount = links;
+  w.unitCount = links + 1;
+  for (std::int32_t u = 1; u <= links; ++u) addLink(w, {u, u + 1, 2, 0});
+  w.startUnits = {1};
+  markUnits(w, w.startUnits, "A");
+  markUnits(w, {links + 1}, "Z");
+  shape.exact.reserve(static_cast<std::size_t>(links) + 1);
+  for (std::int32_t u = 1; u <= links + 1; ++u) shape.exact.push_back(u);
+  return shape;
+}
+
+Shape nowayShape(int links) {
+  Shape shape{"noway", {}, "Z", 0, {}};
+  Workload& w = shape.graph;
+  w.linkCount = links;
+  w.unitCount = links / 2;
+  const auto half = static_cast<std::uint32_t>(w.unitCount / 2);
+  Random random(kShapeSeed);
+  for (int i = 0; i < links; ++i) {
+    addLink(w, randomLink(random, (i & 1) != 0 ? static_cast<std::int32_t>(half) : 0, half));
+  }
+  w.startUnits = distinctUnits(random, 0, half, kMarkedUnitsPerValue);
+  markUnits(w, w.startUnits, "A");
+  markUnits(w, distinctUnits(random, static_cast<std::int32_t>(half), half, kMarkedUnitsPerValue),
+            "Z");
+  return shape;
+}
+
+Shape starShape(int links) {
+  Shape shape{"star", {}, "Z", 3, {}};
+  Workload& w = shape.graph;
+  w.linkCount = links;  // and the one link onward
+  w.unitCount = links + 2;
+  for (std::int32_t leaf = 2; leaf <= links + 1; ++leaf) {
+    // Every other link written from the leaf's end, its arrow at the first.
+    addLink(w, (leaf & 1) != 0 ? LinkRecord{leaf, 1, 1, 0} : LinkRecord{1, leaf, 2, 0});
+  }
+  addLink(w, {links + 1, links + 2, 2, 0});
+  w.startUnits = {1};
+  markUnits(w, w.startUnits, "A");
+  markUnits(w, {links + 2}, "Z");
+  shape.exact = {1, links + 1, links + 2};
+  return shape;
+}
+
+// The workload's graph, its markers and its wave levels (0: not reached).
+Workload randomGraph(int links, std::vector<int>* level) {
+  Workload w = makeWorkload(links);
+  *level = waveLevels(w);
+  return w;
+}
+
+Shape manyShape(int links) {
+  Shape shape{"many", {}, "Z", 0, {}};
+  std::vector<int> level;
+  shape.graph = randomGraph(links, &level);
+  Workload& w = shape.graph;
+  std::vector<std::int32_t> deepest;
+  for (std::int32_t u = 1; u <= w.unitCount; ++u) {
+    if (level[static_cast<std::size_t>(u)] != 0) deepest.push_back(u);
+  }
+  std::stable_sort(deepest.begin(), deepest.end(), [&](std::int32_t a, std::int32_t b) {
+    return level[static_cast<std::size_t>(a)] > level[static_cast<std::size_t>(b)];
+  });
+  deepest.resize(std::min<std::size_t>(deepest.size(), kMarkedUnitsPerValue));
+  markUnits(w, deepest, "Z");
+  shape.answerUnits = level[static_cast<std::size_t>(deepest.back())];
+  return shape;
+}
+
+Shape faninShape(int links) {
+  Shape shape{"fanin", {}, "Z", 0, {}};
+  std::vector<int> level;
+  const int fanIn = links / 10;
+  shape.graph = randomGraph(std::max(links - fanIn, 4 * kMarkedUnitsPerValue), &level);
+  Workload& w = shape.graph;
+  const int depth = (w.farUnits + 1) / 2;
+  std::vector<std::int32_t> far;
+  for (std::int32_t u = 1; u <= w.unitCount; ++u) {
+    if (level[static_cast<std::size_t>(u)] >= depth) far.push_back(u);
+  }
+  const std::int32_t goal = ++w.unitCount;
+  Random random(kShapeSeed);
+  int nearest = w.farUnits;
+  for (int i = 0; i < fanIn; ++i) {
+    const std::int32_t from = far[random.below(static_cast<std::uint32_t>(far.size()))];
+    nearest = std::min(nearest, level[static_cast<std::size_t>(from)]);
+    addLink(w, (i & 1) != 0 ? LinkRecord{goal, from, 1, 0} : LinkRecord{from, goal, 2, 0});
+  }
+  w.linkCount = static_cast<int>(w.links.size());
+  markUnits(w, {goal}, "Z");
+  shape.answerUnits = nearest + 1;
+  return shape;
+}
+
+}  // namespace
+
+const std::vector<std::string>& shapeNames() {
+  static const std::vector<std::string> names{"chain", "noway", "star", "many", "fanin"};
+  return names;
+}
+
+Shape makeShape(const std::string& name, int linkCount) {
+  Shape shape = name == "chain"   ? chainShape(linkCount)
+                : name == "noway" ? nowayShape(linkCount)
+                : name == "star"  ? starShape(linkCount)
+                : name == "many"  ? manyShape(linkCount)
+                : name == "fanin" ? faninShape(linkCount)
+                                  : throw std::invalid_argument("no shape " + name);
+  shape.graph.korvoLoad = korvoLoadCommands(shape.graph, 0);
+  return shape;
+}
+
+Shape spreadShape(const Shape& packed) {
+  Shape shape{packed.name, spreadUnits(packed.graph), packed.goal, packed.answerUnits, {}};
+  shape.exact.reserve(packed.exact.size());
+  for (std::int32_t u : packed.exact) shape.exact.push_back(spreadUnit(u));
+  return shape;
 }
 
 PathChecker::PathChecker(const Workload& workload) : workload_(workload) {

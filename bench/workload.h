@@ -131,8 +131,9 @@ TextList korvoLoadCommands(const Workload& workload, std::size_t labelSize);
 std::string_view linkLabel(int index);
 
 // The Korvo command texts of a chain 1 -> 2 -> ... -> `units`, with "S" on
-// unit 1 and "T" on the last unit.
-TextList makeChainCommands(int units);
+// unit 1 and "T" on the last unit; `spread`: every unit u renamed
+// spreadUnit(u).
+TextList makeChainCommands(int units, bool spread = false);
 
 // Whether `chain` answers the path question on `workload` from the A units to
 // the units carrying `goalValue`: it starts at an A unit, ends at a goal unit,
@@ -154,6 +155,35 @@ class PathChecker {
   std::unordered_set<std::uint64_t> edges_;
   std::unordered_set<std::int32_t> starts_;
 };
+
+// A worst shape for the path search: a graph (start value "A", goal value
+// `goal`), and the length of the shortest answer (0: NOWAY). `exact`, when
+// not empty, is the one answer there is. Each shape has about `linkCount`
+// links:
+//   chain  NET(i,-,e,>,i+1) for i = 1..linkCount; A on 1, Z on the last unit.
+//   noway  the random graph in two halves that no link joins, the links of
+//          the two interleaved; A on 1000 units of one half, Z on 1000 of the
+//          other: NOWAY once everything reachable is visited.
+//   star   one A unit with linkCount out-links (both orientations, in turn),
+//          one more link from the last leaf to the Z unit: a 3-unit answer.
+//   many   the workload's graph with Z on its 1000 deepest units: 1000 start
+//          and 1000 goal units with a far answer.
+//   fanin  the workload's graph of 0.9 linkCount links and one Z unit with
+//          linkCount / 10 in-links (10^5 at 10^6) from units at least half
+//          the far depth away from the A units.
+struct Shape {
+  std::string name;
+  Workload graph;
+  std::string goal;
+  int answerUnits = 0;
+  std::vector<std::int32_t> exact;
+};
+
+// "chain", "noway", "star", "many", "fanin".
+const std::vector<std::string>& shapeNames();
+Shape makeShape(const std::string& name, int linkCount);
+// The same shape with every unit renamed spreadUnit(u).
+Shape spreadShape(const Shape& packed);
 
 // Reads a chain of "%d" numbers joined by ","; empty for any other text.
 std::vector<std::int32_t> parseChain(std::string_view text);

@@ -4,7 +4,8 @@
 #   korvo_registry  src/registry   the numbered graphs, the reply and the pending texts
 #   korvo_syntax    src/syntax     the argument syntax, the element fields, the pattern head
 #   korvo_commands  src/commands   new, getActivNumber, getNewUnitNumber, NET, MARKER
-#   korvo_queries   src/queries    GETNET, GETMARKER, GETWAY and the path search
+#   korvo_search    src/search     the GETWAY path search (on the graph alone)
+#   korvo_queries   src/queries    GETNET, GETMARKER and GETWAY
 #   korvo_core      src/interface  the dispatcher: the whole module but its exports
 #   korvo           src/interface  libkorvo.so / korvo.dll, exporting exactly
 #                                  SendString and RecvString
@@ -76,6 +77,7 @@ add_subdirectory(src/graph)
 add_subdirectory(src/registry)
 add_subdirectory(src/syntax)
 add_subdirectory(src/commands)
+add_subdirectory(src/search)
 add_subdirectory(src/queries)
 add_subdirectory(src/interface)
 

@@ -106,8 +106,35 @@ class Run {
       return fail("GETWAY answered \"" + printable(registry_.reply()) +
                   "\", literalFindWay \"" + printable(expected) + "\"");
     }
+    // The search's other ways of making levels, which inputs this small
+    // reach only when told to: grouping at once, switching after a pass or
+    // two, a table of units that fills, chunks of a few bytes.
+    for (const WaySearchSettings& settings : kWaySettings) {
+      const WaySearchResult way = findWayWith(*graph, values->first, values->second, settings);
+      if (way.outcome != literal.outcome || way.chain != literal.chain) {
+        return fail("findWayWith(budget " + std::to_string(settings.passBudget.value_or(0)) +
+                    ", chunks of " + std::to_string(settings.chunkBytes) +
+                    " bytes) differs from literalFindWay \"" + printable(expected) + "\"");
+      }
+    }
     return std::nullopt;
   }
+
+  static WaySearchSettings waySettings(std::uint64_t budget, std::size_t touched,
+                                       std::size_t chunkBytes) {
+    WaySearchSettings settings;
+    settings.passBudget = budget;
+    settings.touchedLimit = touched;
+    settings.chunkBytes = chunkBytes;
+    return settings;
+  }
+  inline static const WaySearchSettings kWaySettings[] = {
+      waySettings(0, 0, 4),
+      waySettings(0, 0, kDefaultChunkBytes),
+      waySettings(40, ~std::size_t{0}, 8),
+      waySettings(~std::uint64_t{0}, ~std::size_t{0}, 12),
+      waySettings(~std::uint64_t{0}, 6, 8),
+  };
 
   GraphRegistry registry_;
   ReferenceChannel model_;

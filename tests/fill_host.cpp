@@ -1,13 +1,17 @@
 // A 32-bit Windows host that fills korvo.dll until memory is gone.
 //
-//   korvo_fill_host [--min-links=N] [--way-links=N] [--max-links=N]
+//   korvo_fill_host [--min-links=N] [--way-links=N] [--max-links=N] [--high-links=N]
 //
 // The host's chain workload: `new`, MARKER S on unit 1, G on unit 1000, H on
-// unit 3000000, then NET(i,-,e,>,i+1) for i = 1, 2, ...; every million links
-// GETNET(i+1,,,,) checks that the last one was stored. Checked, each printed
-// as a "fill:" line with its figures:
-// - at --way-links links (30 million by default) GETWAY(S,H) answers the
+// unit 3000000, P on 5 and Q on 7; --high-links links (100,000 by default)
+// among units from 2*10^9 up, apart from the chain, so that the unit numbers
+// span most of the 32-bit range; then NET(i,-,e,>,i+1) for i = 1, 2, ...;
+// every million links GETNET(i+1,,,,) checks that the last one was stored.
+// Checked, each printed as a "fill:" line with its figures:
+// - at --way-links links (50 million by default) GETWAY(S,H) answers the
 //   exact chain 1,2,...,3000000;
+// - on the graph filled to its limit, the near question GETWAY(P,Q) answers
+//   5,6,7: a search costs what it touches, not what the graph holds;
 // - links stop being stored only when the address space is really used up
 //   (its largest free region and its free total are small then, not a
 //   power-of-two count with room left), and at least --min-links were stored;
@@ -20,6 +24,7 @@
 // tests/windows_tests.cmake: plain, and large-address-aware.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +41,9 @@ using korvo::testing::crtHeapInUse;
 
 constexpr long long kMillion = 1000000;
 constexpr std::int32_t kGoalUnit = 3000000;
+// The links apart from the chain join units of kHighUnit .. kHighUnit + 2 *
+// their count.
+constexpr long long kHighUnit = 2000000000;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 // Room the host keeps for itself while filling, given back after the stop.
 constexpr std::size_t kHostReserve = 32 * kMiB;
@@ -136,7 +144,8 @@ void checkWay(const LoadedDll& dll, long long links) {
     if (u > 1) want.push_back(',');
     want += std::to_string(u);
   }
-  std::string detail = "on " + std::to_string(links) + " links, " + std::to_string(took) + " ms";
+  std::string detail = "on " + std::to_string(links) + " chain links, " + std::to_string(took) +
+                       " ms";
   if (reply == before) {
     detail += ", the reply was left unchanged (GETWAY's working data did not fit)";
   } else if (reply != want) {
@@ -144,6 +153,37 @@ void checkWay(const LoadedDll& dll, long long links) {
               reply.substr(0, 40) + "\"";
   }
   check(reply == want, "GETWAY(S,H) answers the chain 1..3000000", detail);
+}
+
+// `count` links among the units from kHighUnit up, with arrows, none of them
+// reaching the chain.
+void sendHighLinks(const LoadedDll& dll, long long count) {
+  std::uint32_t state = 12345;
+  const auto below = [&state](long long n) {
+    state = state * 1664525u + 1013904223u;  // a small LCG: the same links every run
+    return static_cast<long long>(state >> 8) % n;
+  };
+  char text[64];
+  for (long long k = 0; k < count; ++k) {
+    const long long from = kHighUnit + below(2 * count), to = kHighUnit + below(2 * count);
+    std::snprintf(text, sizeof text, "NET(%lld,-,e,>,%lld)", from, to);
+    dll.send(text);
+  }
+}
+
+// GETWAY(P,Q) on the full graph: 5,6,7 from the chain's first links.
+void checkNearWay(const LoadedDll& dll) {
+  const std::string before = dll.ask("getActivNumber");
+  const DWORD start = GetTickCount();
+  const std::string reply = dll.ask("GETWAY(P,Q)");
+  const DWORD took = GetTickCount() - start;
+  std::string detail = std::to_string(took) + " ms";
+  if (reply == before) {
+    detail += ", the reply was left unchanged (GETWAY's working data did not fit)";
+  } else if (reply != "5,6,7") {
+    detail += ", answered \"" + reply.substr(0, 40) + "\"";
+  }
+  check(reply == "5,6,7", "GETWAY(P,Q) answers 5,6,7 at full memory", detail);
 }
 
 long long argument(int argc, char** argv, const char* name, long long fallback) {
@@ -160,7 +200,8 @@ long long argument(int argc, char** argv, const char* name, long long fallback) 
 
 int main(int argc, char** argv) {
   const long long minLinks = argument(argc, argv, "--min-links", 50 * kMillion);
-  const long long wayLinks = argument(argc, argv, "--way-links", 30 * kMillion);
+  const long long wayLinks = argument(argc, argv, "--way-links", 50 * kMillion);
+  const long long highLinks = argument(argc, argv, "--high-links", 100000);
   const long long maxLinks = argument(argc, argv, "--max-links", 2000 * kMillion);
 
   const AddressSpace atStart = addressSpace();
@@ -180,6 +221,9 @@ int main(int argc, char** argv) {
   dll.send("MARKER(1,-,m,-,S)");
   dll.send("MARKER(1000,-,m,-,G)");
   dll.send("MARKER(3000000,-,m,-,H)");
+  dll.send("MARKER(5,-,m,-,P)");
+  dll.send("MARKER(7,-,m,-,Q)");
+  sendHighLinks(dll, highLinks);
   long long lastChecked = 0;  // every link up to here is known stored
   long long sent = 0;
   bool full = false;
@@ -224,6 +268,7 @@ int main(int argc, char** argv) {
   check(linksAt(dll, 1) == 1, "GETNET(1,,,,) answers at full memory");
   check(dll.ask("getActivNumber") == "1", "getActivNumber answers at full memory");
   check(dll.ask("HELP").rfind("FUNCTIONS", 0) == 0, "HELP answers at full memory");
+  checkNearWay(dll);
   const std::string way = dll.ask("GETWAY(S,H)");
   std::printf("fill: GETWAY(S,H) at full memory: reply of %zu bytes\n", way.size());
   dll.send("new");

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "queries/way_search.h"
+#include "search/way_search.h"
 #include "test_support.h"
 #include "way_reference.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "queries/unit_index.h"
+#include "search/unit_index.h"
 
 namespace korvo {
 namespace {

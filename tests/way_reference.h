@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "graph/graph.h"
-#include "queries/way_search.h"
+#include "search/way_search.h"
 
 namespace korvo::testing {
 

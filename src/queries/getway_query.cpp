@@ -1,7 +1,7 @@
 #include "queries/getway_query.h"
 
 #include "queries/query_answer.h"
-#include "queries/way_search.h"
+#include "search/way_search.h"
 #include "syntax/argument_syntax.h"
 
 namespace korvo {

@@ -11,8 +11,8 @@
 // Example:
 //   ChunkedArray<std::uint32_t> queue(units, chunkBytes);  // contents unset
 //   queue[i] = unit;
-#ifndef KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
-#define KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
+#ifndef KORVO_SEARCH_WAY_SEARCH_STORAGE_H_
+#define KORVO_SEARCH_WAY_SEARCH_STORAGE_H_
 
 #include <algorithm>
 #include <bit>
@@ -25,6 +25,24 @@
 #include <vector>
 
 namespace korvo {
+
+// The id that names nothing: no unit, no link.
+inline constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+
+// Asks for the cache line at `address` ahead of its use (for writing when
+// `forWrite`).
+inline void prefetch(const void* address, bool forWrite = false) {
+#if defined(__GNUC__)
+  if (forWrite) {
+    __builtin_prefetch(address, 1);
+  } else {
+    __builtin_prefetch(address);
+  }
+#else
+  (void)address;
+  (void)forWrite;
+#endif
+}
 
 // 1 MiB: large enough that the chunk table and the chunk edges cost next to
 // nothing, small enough that even a fragmented address space has room.
@@ -58,10 +76,10 @@ class ChunkedArray {
   void grow(std::size_t size) {
     if (size <= size_) return;
     const std::size_t perChunk = mask_ + 1;
-    if (!chunks_.empty() && lastLength_ < perChunk) {
+    const std::size_t inLast = chunks_.empty() ? 0 : size - ((chunks_.size() - 1) << shift_);
+    if (!chunks_.empty() && lastLength_ < perChunk && inLast > lastLength_) {
       // Doubling, so that growing one element at a time copies little.
-      const std::size_t needed = size - ((chunks_.size() - 1) << shift_);
-      const std::size_t length = std::min(perChunk, std::max(needed, 2 * lastLength_));
+      const std::size_t length = std::min(perChunk, std::max(inLast, 2 * lastLength_));
       auto longer = std::make_unique_for_overwrite<T[]>(length);
       std::memcpy(static_cast<void*>(longer.get()), chunks_.back().get(), lastLength_ * sizeof(T));
       chunks_.back() = std::move(longer);
@@ -88,6 +106,16 @@ class ChunkedArray {
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
       std::fill(chunks_[c].get(), chunks_[c].get() + chunkLength(c), value);
     }
+  }
+
+  // Appends `value`, growing by doubling.
+  void push(const T& value) {
+    if (chunks_.empty() || size_ == ((chunks_.size() - 1) << shift_) + lastLength_) {
+      grow(size_ + 1);
+    } else {
+      ++size_;
+    }
+    (*this)[size_ - 1] = value;
   }
 
   std::size_t size() const { return size_; }
@@ -122,10 +150,6 @@ class ChunkedBits {
   void insert(std::size_t i) { words_[i >> 6] |= bit(i); }
   void erase(std::size_t i) { words_[i >> 6] &= ~bit(i); }
 
-  // The word holding bits [64 w, 64 w + 64).
-  std::uint64_t word(std::size_t w) const { return words_[w]; }
-  std::size_t wordCount() const { return words_.size(); }
-
  private:
   static std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << (i & 63); }
 
@@ -134,4 +158,4 @@ class ChunkedBits {
 
 }  // namespace korvo
 
-#endif  // KORVO_QUERIES_WAY_SEARCH_STORAGE_H_
+#endif  // KORVO_SEARCH_WAY_SEARCH_STORAGE_H_

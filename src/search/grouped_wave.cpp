@@ -1,60 +1,35 @@
-// The search goes in three parts that read on their own:
+// The wave over the arcs grouped by tail, for searches that passes over the
+// link keys would cost more than grouping. It goes in three parts:
 //
-// - The first two levels, by one pass over the link keys (firstLevels):
-//   many searches end there, and then no working data beyond the start and
-//   goal units is needed. The same pass measures the arcs for the rest.
+// - The first two levels, by one pass over the link keys (firstLevels),
+//   which also measures the arcs for the grouping.
 // - The wave (Wave), a breadth-first search level by level over the arcs
 //   grouped by tail (see LeavingArcs) between dense unit ids (see
 //   UnitIndex). For each unit it keeps the last link in link order that
 //   reached it from the level before, the walk back's choice.
 // - The walk back (Wave::walkBack), from the found unit along those links.
 //
-// The answer is exactly that of the literal level-by-level wave over an
-// ordered level map (tests/way_reference.h): levels are shortest distances
-// whatever the order inside a level, the smallest goal is found by comparing
-// unit numbers, and link numbers keep link order for the tie rule.
-#include "queries/way_search.h"
+// Levels are shortest distances whatever the order inside a level, the
+// smallest goal is found by comparing unit numbers, and link numbers keep
+// link order for the tie rule: the answer is the literal wave's.
+#include "search/grouped_wave.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
 
-#include "queries/leaving_arcs.h"
-#include "queries/unit_index.h"
+#include "search/leaving_arcs.h"
+#include "search/unit_index.h"
+#include "search/way_ends.h"
 
 namespace korvo {
 namespace {
-
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 // How far ahead memory is asked for during the wave: the group bounds and
 // the group of a queued unit.
 constexpr std::uint32_t kOffsetsAhead = 32;
 constexpr std::uint32_t kArcsAhead = 16;
-
-// Asks for the cache line at `address` ahead of its use.
-inline void prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
-std::int32_t tailOf(const LinkKey& key) {
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  arcOf(key, &tail, &head);
-  return tail;
-}
-
-std::int32_t headOf(const LinkKey& key) {
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  arcOf(key, &tail, &head);
-  return head;
-}
 
 // The smallest and the largest unit number seen.
 struct UnitBounds {
@@ -68,26 +43,18 @@ struct UnitBounds {
   std::uint64_t range() const { return static_cast<std::uint64_t>(std::int64_t{high} - low) + 1; }
 };
 
-// Calls `visit(unit)` for the unit of each marker valued `value`, in marker
-// order.
+// Calls `visit(unit)` for each of `units`, in order.
 template <typename Visit>
-void forMarkerUnits(const Graph& graph, std::string_view value, Visit visit) {
-  for (const Marker& marker : graph.markers()) {
-    if (marker.value() == value) visit(marker.unitNumber());
-  }
+void forEachUnit(const ChunkedArray<std::int32_t>& units, Visit visit) {
+  for (std::size_t i = 0; i < units.size(); ++i) visit(units[i]);
 }
 
-// The distinct units of the markers whose value is `value`, as a hashed
-// index (so a unit named by many markers counts once); false when there is
-// no such marker.
-bool markerUnits(const Graph& graph, std::string_view value, std::size_t chunkBytes,
-                 UnitIndex* units) {
-  std::size_t count = 0;
-  forMarkerUnits(graph, value, [&](std::int32_t) { ++count; });
-  if (count == 0) return false;
-  *units = UnitIndex::hashed(count, chunkBytes);
-  forMarkerUnits(graph, value, [&](std::int32_t unit) { units->insert(unit); });
-  return true;
+// The distinct units of `units` as a hashed index (so a unit named by many
+// markers counts once).
+UnitIndex markerIndex(const ChunkedArray<std::int32_t>& units, std::size_t chunkBytes) {
+  UnitIndex index = UnitIndex::hashed(units.size(), chunkBytes);
+  forEachUnit(units, [&](std::int32_t unit) { index.insert(unit); });
+  return index;
 }
 
 // A quick "surely not" for the start units, so that the pass over every link
@@ -111,7 +78,7 @@ class StartFilter {
 
 // What the first pass over the links learns.
 struct FirstLevels {
-  std::uint32_t foundUnitLink = kNone;  // the link that reaches the found unit on level 2
+  std::uint32_t foundUnitLink = kNoId;  // the link that reaches the found unit on level 2
   std::int32_t foundUnit = 0;
   bool secondLevel = false;  // some unit is on level 2
   std::size_t arcCount = 0;
@@ -175,15 +142,15 @@ FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const U
   FirstLevels levels;
   // For each goal unit, the last link in link order from level 1 into it.
   ChunkedArray<std::uint32_t> lastFromStart(goals.size(), chunkBytes);
-  lastFromStart.fill(kNone);
+  lastFromStart.fill(kNoId);
   BlockTotals totals;
   std::array<std::uint32_t, kScanBlock> maybe;
   for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
     const auto chunk = keys.chunk(c);
     for (std::size_t begin = 0; begin < chunk.size(); begin += kScanBlock) {
       const LinkKey* const block = chunk.data() + begin;
-      const std::size_t found =
-          scanBlock(block, std::min(kScanBlock, chunk.size() - begin), filter, maybe.data(), &totals);
+      const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
+      const std::size_t found = scanBlock(block, n, filter, maybe.data(), &totals);
       for (std::size_t m = 0; m < found; ++m) {
         std::int32_t tail = 0;
         std::int32_t head = 0;
@@ -202,9 +169,9 @@ FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const U
   // A goal's unit number is the head of the link that reached it.
   for (std::size_t g = 0; g < goals.size(); ++g) {
     const std::uint32_t link = lastFromStart[g];
-    if (link == kNone) continue;
+    if (link == kNoId) continue;
     const std::int32_t unit = headOf(keys[link]);
-    if (levels.foundUnitLink == kNone || unit < levels.foundUnit) {
+    if (levels.foundUnitLink == kNoId || unit < levels.foundUnit) {
       levels.foundUnitLink = link;
       levels.foundUnit = unit;
     }
@@ -280,7 +247,7 @@ class Wave {
   }
 
   // Whether a goal unit is on the levels closed so far.
-  bool found() const { return foundId_ != kNone; }
+  bool found() const { return foundId_ != kNoId; }
 
   // The chain from a start unit to the found unit: at each unit on level d,
   // the tail of the last link in link order from level d - 1 into it.
@@ -299,7 +266,7 @@ class Wave {
  private:
   // A goal met while its level is filled: the smallest unit number wins.
   void noteGoal(std::uint32_t id, std::int32_t unit) {
-    if (foundId_ == kNone || unit < foundUnit_) {
+    if (foundId_ == kNoId || unit < foundUnit_) {
       foundId_ = id;
       foundUnit_ = unit;
     }
@@ -315,17 +282,17 @@ class Wave {
   std::uint32_t levelBegin_ = 0;
   std::uint32_t levelEnd_ = 0;
   std::uint32_t levels_ = 0;
-  std::uint32_t foundId_ = kNone;
+  std::uint32_t foundId_ = kNoId;
   std::int32_t foundUnit_ = 0;
 };
 
 // The index for the wave: an offset table while the units are packed;
 // otherwise a hashed index, here of the start units only (the arcs' units go
 // in while the arcs are grouped).
-UnitIndex waveIndex(const Graph& graph, std::string_view startValue, const FirstLevels& levels,
+UnitIndex waveIndex(const ChunkedArray<std::int32_t>& starts, const FirstLevels& levels,
                     std::size_t startCount, std::size_t chunkBytes) {
   UnitBounds bounds = levels.bounds;
-  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { bounds.add(unit); });
+  forEachUnit(starts, [&](std::int32_t unit) { bounds.add(unit); });
   const std::uint64_t packedLimit =
       UnitIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
   if (bounds.range() <= packedLimit) return UnitIndex::offsetTable(bounds.low, bounds.high);
@@ -334,72 +301,60 @@ UnitIndex waveIndex(const Graph& graph, std::string_view startValue, const First
   // of 4; the table grows if there are more.
   UnitIndex index = UnitIndex::hashed(
       std::min<std::uint64_t>(bounds.range(), levels.arcCount / 2 + startCount), chunkBytes);
-  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { index.insert(unit); });
+  forEachUnit(starts, [&](std::int32_t unit) { index.insert(unit); });
   return index;
 }
 
-}  // namespace
-
-WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
-                                std::string_view goalValue, std::size_t chunkBytes) {
-  WaySearchResult result;
-  UnitIndex starts;
-  if (!markerUnits(graph, startValue, chunkBytes, &starts)) {
-    result.outcome = WayOutcome::kNoStart;
-    return result;
-  }
-  UnitIndex goals;
-  if (!markerUnits(graph, goalValue, chunkBytes, &goals)) {
-    result.outcome = WayOutcome::kNoGoal;
-    return result;
-  }
-
+// Levels 1 and 2 from the first pass: true when they settle the answer.
+bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_t chunkBytes,
+                           FirstLevels* levels, WaySearchResult* result) {
+  UnitIndex starts = markerIndex(ends.starts, chunkBytes);
+  UnitIndex goals = markerIndex(ends.goals, chunkBytes);
   // Level 1: the smallest start unit that is also a goal.
   bool found = false;
   std::int32_t foundUnit = 0;
-  forMarkerUnits(graph, startValue, [&](std::int32_t unit) {
+  forEachUnit(ends.starts, [&](std::int32_t unit) {
     if (goals.find(unit) && (!found || unit < foundUnit)) {
       found = true;
       foundUnit = unit;
     }
   });
   if (found) {
-    result.chain = {foundUnit};
-    result.outcome = WayOutcome::kFound;
-    return result;
+    result->chain = {foundUnit};
+    result->outcome = WayOutcome::kFound;
+    return true;
   }
-
-  // Level 2.
-  const LinkKeys& keys = graph.linkKeys();
   auto filter = std::make_unique<StartFilter>();
-  forMarkerUnits(graph, startValue, [&](std::int32_t unit) { filter->add(unit); });
-  const FirstLevels levels = firstLevels(keys, *filter, starts, goals, chunkBytes);
-  filter.reset();
-  if (levels.foundUnitLink != kNone) {
-    result.chain = {tailOf(keys[levels.foundUnitLink]), levels.foundUnit};
-    result.outcome = WayOutcome::kFound;
-    return result;
+  forEachUnit(ends.starts, [&](std::int32_t unit) { filter->add(unit); });
+  *levels = firstLevels(keys, *filter, starts, goals, chunkBytes);
+  if (levels->foundUnitLink != kNoId) {
+    result->chain = {tailOf(keys[levels->foundUnitLink]), levels->foundUnit};
+    result->outcome = WayOutcome::kFound;
+    return true;
   }
-  if (!levels.secondLevel) {
-    result.outcome = WayOutcome::kNoWay;
-    return result;
-  }
+  result->outcome = WayOutcome::kNoWay;
+  return !levels->secondLevel;
+}
 
-  // The wave, from level 1 again, over all arcs. The marker units' indexes
-  // are no longer needed: many markers may share a value.
-  const std::size_t startCount = starts.size();
-  starts = UnitIndex();
-  goals = UnitIndex();
-  UnitIndex index = waveIndex(graph, startValue, levels, startCount, chunkBytes);
+}  // namespace
+
+WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends,
+                                  std::size_t chunkBytes) {
+  WaySearchResult result;
+  FirstLevels levels;
+  if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
+
+  // The wave, from level 1 again, over all arcs.
+  UnitIndex index = waveIndex(ends.starts, levels, markerIndex(ends.starts, chunkBytes).size(),
+                              chunkBytes);
   LeavingArcs leaving;
   groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, &leaving);
   ChunkedBits goalIds(index.size(), chunkBytes);
-  forMarkerUnits(graph, goalValue, [&](std::int32_t unit) {
+  forEachUnit(ends.goals, [&](std::int32_t unit) {
     if (auto id = index.find(unit)) goalIds.insert(*id);
   });
   Wave wave(keys, index.size(), goalIds, chunkBytes);
-  forMarkerUnits(graph, startValue,
-                 [&](std::int32_t unit) { wave.addStart(index.idOf(unit), unit); });
+  forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit), unit); });
   bool more = wave.closeLevel();
   while (!wave.found() && more) {
     wave.followLevel(leaving);
@@ -412,11 +367,6 @@ WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
   wave.walkBack(index, &result.chain);
   result.outcome = WayOutcome::kFound;
   return result;
-}
-
-WaySearchResult findWay(const Graph& graph, std::string_view startValue,
-                        std::string_view goalValue) {
-  return findWayInChunks(graph, startValue, goalValue, kDefaultChunkBytes);
 }
 
 }  // namespace korvo

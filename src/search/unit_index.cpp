@@ -1,4 +1,4 @@
-#include "queries/unit_index.h"
+#include "search/unit_index.h"
 
 #include <algorithm>
 #include <bit>
@@ -43,20 +43,6 @@ void UnitIndex::rehash(unsigned slotBits) {
     slots[slot] = held;
   }
   slots_ = std::move(slots);
-}
-
-std::optional<std::uint32_t> UnitIndex::find(std::int32_t unit) const {
-  if (isOffsetTable()) {
-    const std::int64_t offset = std::int64_t{unit} - base_;
-    if (offset < 0 || offset >= std::int64_t{size_}) return std::nullopt;
-    return static_cast<std::uint32_t>(offset);
-  }
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = home(unit);; slot = (slot + 1) & mask) {
-    const Slot& held = slots_[slot];
-    if (held.id == kEmpty) return std::nullopt;
-    if (held.unit == unit) return held.id;
-  }
 }
 
 }  // namespace korvo

@@ -15,14 +15,14 @@
 //   spread.insert(kMax);  // 0
 //   spread.insert(kMin);  // 1
 //   spread.find(5) == std::nullopt;  spread.idOf(kMin) == 1
-#ifndef KORVO_QUERIES_UNIT_INDEX_H_
-#define KORVO_QUERIES_UNIT_INDEX_H_
+#ifndef KORVO_SEARCH_UNIT_INDEX_H_
+#define KORVO_SEARCH_UNIT_INDEX_H_
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "queries/way_search_storage.h"
+#include "search/way_search_storage.h"
 
 namespace korvo {
 
@@ -62,11 +62,7 @@ class UnitIndex {
 
   // Asks for the memory that insert(), idOf() or find() of `unit` will read.
   void prefetch(std::int32_t unit) const {
-#if defined(__GNUC__)
-    if (!isOffsetTable()) __builtin_prefetch(&slots_[home(unit)]);
-#else
-    (void)unit;
-#endif
+    if (!isOffsetTable()) korvo::prefetch(&slots_[home(unit)]);
   }
 
   // One past the largest id.
@@ -85,7 +81,19 @@ class UnitIndex {
   }
 
   // The id of `unit`, or none when it has none.
-  std::optional<std::uint32_t> find(std::int32_t unit) const;
+  std::optional<std::uint32_t> find(std::int32_t unit) const {
+    if (isOffsetTable()) {
+      const std::int64_t offset = std::int64_t{unit} - base_;
+      if (offset < 0 || offset >= std::int64_t{size_}) return std::nullopt;
+      return static_cast<std::uint32_t>(offset);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = home(unit);; slot = (slot + 1) & mask) {
+      const Slot& held = slots_[slot];
+      if (held.id == kEmpty) return std::nullopt;
+      if (held.unit == unit) return held.id;
+    }
+  }
 
   bool isOffsetTable() const { return slotBits_ == 0; }
 
@@ -94,7 +102,7 @@ class UnitIndex {
   std::uint32_t bias() const { return static_cast<std::uint32_t>(base_); }
 
  private:
-  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint32_t kEmpty = kNoId;
 
   struct Slot {
     std::int32_t unit;
@@ -122,4 +130,4 @@ class UnitIndex {
 
 }  // namespace korvo
 
-#endif  // KORVO_QUERIES_UNIT_INDEX_H_
+#endif  // KORVO_SEARCH_UNIT_INDEX_H_

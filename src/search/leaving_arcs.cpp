@@ -1,4 +1,4 @@
-#include "queries/leaving_arcs.h"
+#include "search/leaving_arcs.h"
 
 #include <array>
 #include <limits>
@@ -15,20 +15,10 @@ namespace {
 // asked for then.
 constexpr std::size_t kAhead = 16;
 
-void prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address, 1);
-#else
-  (void)address;
-#endif
-}
-
-constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
-
-// The ids of one link's arc, kNoArc when it is none.
+// The ids of one link's arc, kNoId when it is none.
 struct ArcIds {
-  std::uint32_t tail = kNoArc;
-  std::uint32_t head = kNoArc;
+  std::uint32_t tail = kNoId;
+  std::uint32_t head = kNoId;
 };
 
 // Asks for the index slots of both of a link's units ahead of their use.
@@ -89,13 +79,13 @@ void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offse
         // (arcs and others come at random). The count's address is taken
         // anew: growing the offsets since may have moved their last chunk.
         const std::uint32_t tail = ahead[i % kAhead];
-        const bool isArc = tail != kNoArc;
+        const bool isArc = tail != kNoId;
         std::uint32_t* const count = &(*offsets)[isArc ? tail : 0];
         ++*(isArc ? count : &sink);
       }
       if (i < n) {
         const std::uint32_t tail = ids(key[i]).tail;
-        prefetch(&(*offsets)[tail != kNoArc ? tail : 0]);
+        prefetch(&(*offsets)[tail != kNoId ? tail : 0], true);
         ahead[i % kAhead] = tail;
       }
     }
@@ -134,14 +124,14 @@ void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size
       if (step >= kAhead) {
         const std::size_t i = n - 1 - (step - kAhead);
         const ArcIds arc = ahead[i % kAhead];
-        if (arc.tail != kNoArc) {
+        if (arc.tail != kNoId) {
           arcs[--offsets[arc.tail]] = {arc.head, first + static_cast<std::uint32_t>(i)};
         }
       }
       if (step < n) {
         const std::size_t i = n - 1 - step;
         const ArcIds arc = ids(key[i]);
-        if (arc.tail != kNoArc) prefetch(&offsets[arc.tail]);
+        if (arc.tail != kNoId) prefetch(&offsets[arc.tail], true);
         ahead[i % kAhead] = arc;
       }
     }

@@ -1,0 +1,103 @@
+// PassWaves: the two waves of a path search (see way_search.h), each level
+// made by one pass over the link keys, with working data sized by the units
+// touched. It answers, or gives up when its budget of passes or of units
+// touched would be exceeded, and then the caller groups the arcs.
+//
+// Example:
+//   PassWaves waves(graph.linkKeys(), ends, budget, touchedLimit, chunkBytes);
+//   WaySearchResult result;
+//   if (waves.run(&result)) return result;  // else group the arcs
+#ifndef KORVO_SEARCH_PASS_WAVES_H_
+#define KORVO_SEARCH_PASS_WAVES_H_
+
+#include <cstdint>
+
+#include "search/unit_index.h"
+#include "search/way_ends.h"
+#include "search/way_search.h"
+#include "search/way_search_storage.h"
+
+namespace korvo {
+
+// What one pass costs, in link reads: every link is read once, and a link
+// that passes the filter costs a probe of the table, a unit entered into the
+// table a good deal more. Rough figures from timing passes at 10^4 to 10^6
+// links with small and large frontiers.
+inline constexpr std::uint64_t kProbeCost = 8;
+inline constexpr std::uint64_t kTouchCost = 40;
+
+class PassWaves {
+ public:
+  PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
+            std::size_t touchedLimit, std::size_t chunkBytes);
+
+  // The answer, when the passes find it within their budget: true and
+  // `*result` set (found or NOWAY). False: group the arcs instead.
+  bool run(WaySearchResult* result);
+
+ private:
+  // Which waves a pass advances.
+  struct Sides {
+    bool forward;
+    bool backward;
+  };
+
+  // The id of `unit`, entered with no levels if it has none; false when the
+  // table would pass its limit.
+  bool enter(std::int32_t unit, std::uint32_t* id);
+  std::uint32_t idOf(std::int32_t unit) const { return units_.idOf(unit); }
+  void seed();
+  bool pass(Sides sides);
+  void scanBlock(const LinkKey* block, std::size_t n, std::uint32_t first, Sides sides);
+  void reach(const LinkKey& key, std::uint32_t link, Sides sides);
+  std::uint32_t meeting() const;
+  Sides nextSides() const;
+  bool affordable(Sides sides) const;
+  bool restartHolding(Sides sides);
+  void answer(std::uint32_t chainUnits, WaySearchResult* result);
+  void sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* level);
+
+  const LinkKeys& keys_;
+  const WayEnds& ends_;
+  std::uint64_t budget_;
+  std::size_t touchedLimit_;
+  std::size_t chunkBytes_;
+  bool full_ = false;  // the table reached its limit during the last pass
+  bool restarted_ = false;
+  Sides allowed_ = {true, true};  // a wave held at its first level after a restart
+
+  // Per unit touched, by id: its number, its forward level (0: none), its
+  // backward level plus one (0: none) and the link that gave it its
+  // forward level (the walk back's choice).
+  struct UnitState {
+    std::int32_t number;
+    std::uint32_t forward;
+    std::uint32_t backward;
+    std::uint32_t lastIn;
+  };
+  UnitIndex units_;
+  ChunkedArray<UnitState> state_;
+
+  // The frontiers: ids on forward level level_ and on backward level
+  // backLevel_, and the levels being made.
+  ChunkedArray<std::uint32_t> front_;
+  ChunkedArray<std::uint32_t> back_;
+  ChunkedArray<std::uint32_t> nextFront_;
+  ChunkedArray<std::uint32_t> nextBack_;
+  std::uint32_t level_ = 1;
+  std::uint32_t backLevel_ = 0;
+
+  // The arcs recorded while making backward level j + 1 are the links
+  // arcs_[recordStart_[j] .. recordStart_[j + 1]).
+  ChunkedArray<std::uint32_t> arcs_;
+  ChunkedArray<std::uint32_t> recordStart_;
+
+  // What the passes have cost so far, and what the last one probed.
+  std::uint64_t spent_ = 0;
+  std::uint64_t lastProbes_ = 0;
+  std::uint64_t lastFrontier_ = 0;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_PASS_WAVES_H_

@@ -1,0 +1,65 @@
+// WayEnds: the units of the start and goal markers of one path search,
+// collected by one pass over the markers, in marker order (a unit named by
+// several markers occurs several times).
+#ifndef KORVO_SEARCH_WAY_ENDS_H_
+#define KORVO_SEARCH_WAY_ENDS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "graph/graph.h"
+#include "search/way_search_storage.h"
+
+namespace korvo {
+
+using LinkKeys = Graph::LinkKeyList;
+
+struct WayEnds {
+  ChunkedArray<std::int32_t> starts;
+  ChunkedArray<std::int32_t> goals;
+
+  WayEnds(const Graph& graph, std::string_view startValue, std::string_view goalValue,
+          std::size_t chunkBytes)
+      : starts(0, chunkBytes), goals(0, chunkBytes) {
+    for (const Marker& marker : graph.markers()) {
+      // Both when the two values are the same.
+      if (marker.value() == startValue) starts.push(marker.unitNumber());
+      if (marker.value() == goalValue) goals.push(marker.unitNumber());
+    }
+  }
+};
+
+// Whether the link keyed `key` leads from one unit to another, and if so,
+// from `*tail` to `*head`. A link with no arrow or with two never leads
+// anywhere, and one from a unit to itself never changes a level or a choice.
+// Free of branches on the arrows, which are random.
+inline bool arcOf(const LinkKey& key, std::int32_t* tail, std::int32_t* head) {
+  const bool backwards = key.endFlags == kFirstArrow;
+  const auto first = static_cast<std::uint32_t>(key.unitNumber);
+  const auto second = static_cast<std::uint32_t>(key.secondUnitNumber);
+  const std::uint32_t swap = (first ^ second) & (0u - static_cast<std::uint32_t>(backwards));
+  *tail = static_cast<std::int32_t>(first ^ swap);
+  *head = static_cast<std::int32_t>(second ^ swap);
+  // Bitwise, not short-circuit, so that no branch is taken on the flags.
+  const unsigned oneArrow =
+      static_cast<unsigned>(backwards) | static_cast<unsigned>(key.endFlags == kSecondArrow);
+  return (oneArrow & static_cast<unsigned>(first != second)) != 0;
+}
+
+inline std::int32_t tailOf(const LinkKey& key) {
+  std::int32_t tail = 0;
+  std::int32_t head = 0;
+  arcOf(key, &tail, &head);
+  return tail;
+}
+
+inline std::int32_t headOf(const LinkKey& key) {
+  std::int32_t tail = 0;
+  std::int32_t head = 0;
+  arcOf(key, &tail, &head);
+  return head;
+}
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_WAY_ENDS_H_

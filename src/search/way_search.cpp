@@ -1,0 +1,75 @@
+// The path search: the start and goal units collected once, then the two
+// waves by passes over the link keys while they stay cheap, and the wave
+// over grouped arcs when they would not.
+#include "search/way_search.h"
+
+#include <algorithm>
+
+#include "search/grouped_wave.h"
+#include "search/pass_waves.h"
+#include "search/way_ends.h"
+
+namespace korvo {
+namespace {
+
+// What grouping the arcs and running the wave in memory costs, in link
+// reads per link (see kProbeCost): timed at 10^6 links, a grouped far search
+// takes about as long as 15 to 20 passes with small frontiers.
+constexpr std::uint64_t kGroupingCost = 20;
+
+// The passes may spend this share of a grouping's cost (one in
+// kPassShareDivisor): a search that groups in the end then pays at most
+// that much more than grouping at once, and nearly every question that two
+// or three passes answer is answered before.
+constexpr std::uint64_t kPassShareDivisor = 8;
+
+// The units the passes may touch, per link: their table costs about 32
+// bytes a unit, so this keeps them near one byte a link, and a pass that
+// fills the table (and is given up) costs little beside a grouping.
+constexpr std::size_t kLinksPerTouchedUnit = 32;
+constexpr std::size_t kTouchedFloor = 16384;
+
+std::uint64_t defaultPassBudget(std::size_t links) {
+  // At least two passes, so that the near questions never group.
+  return std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor, 2 * links + 4096);
+}
+
+}  // namespace
+
+WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
+                            std::string_view goalValue, const WaySearchSettings& settings) {
+  WaySearchResult result;
+  const WayEnds ends(graph, startValue, goalValue, settings.chunkBytes);
+  if (ends.starts.size() == 0) {
+    result.outcome = WayOutcome::kNoStart;
+    return result;
+  }
+  if (ends.goals.size() == 0) {
+    result.outcome = WayOutcome::kNoGoal;
+    return result;
+  }
+  const LinkKeys& keys = graph.linkKeys();
+  const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys.size()));
+  const std::size_t touchedLimit =
+      settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
+  // The passes name links by 32-bit places.
+  if (budget != 0 && keys.size() < kNoId) {
+    PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
+    if (waves.run(&result)) return result;
+  }
+  return findWayByGrouping(keys, ends, settings.chunkBytes);
+}
+
+WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
+                                std::string_view goalValue, std::size_t chunkBytes) {
+  WaySearchSettings settings;
+  settings.chunkBytes = chunkBytes;
+  return findWayWith(graph, startValue, goalValue, settings);
+}
+
+WaySearchResult findWay(const Graph& graph, std::string_view startValue,
+                        std::string_view goalValue) {
+  return findWayWith(graph, startValue, goalValue, WaySearchSettings{});
+}
+
+}  // namespace korvo

@@ -1,0 +1,112 @@
+// findWay: the shortest chain along the arrows of links from a unit carrying
+// a marker with the start value to one carrying a marker with the goal value.
+//
+// Terms. An arc is a link with exactly one arrow between two different
+// units; it leads from its tail (the end without the arrow) to its head.
+// The wave is the level-by-level search from the start units: a start unit
+// has level 1, and a unit first reached along an arc from a unit of level i
+// has level i + 1, so a unit's level f is the number of units on a shortest
+// chain from a start unit to it. The wave stops at the lowest level D that
+// holds a goal unit; the found unit is the smallest goal unit (by number) on
+// level D. The walk back goes from the found unit to a start unit: from a
+// unit w of level d it takes the LAST link in link order that leads into w
+// from a unit of level d - 1. Negative unit numbers are ordinary units.
+//
+// How the answer is had without levelling the whole graph. Two waves grow
+// balls: the forward wave from the start units (levels f up to F), the
+// backward wave from the goal units against the arrows (b, the number of
+// arcs to the nearest goal, up to B). While neither ball is complete and
+// they share no unit, F + B < D. So they first share units once F + B >= D,
+// and then D is the least f + b over the shared units. A unit x lies on a
+// shortest chain iff f(x) + b(x) = D; every shared unit is on one, and so is
+// every unit of level F that a chain passes (its b = D - F <= B is known).
+// Also D >= F: the step that made level F found no shared unit before it,
+// and each step adds at most one level to each ball.
+//
+// Beyond the forward ball a chain's units have b < B, and each arc of a
+// shortest chain x -> y has b(x) = b(y) + 1. While making backward level
+// j + 1 the search records every arc x -> y with b(y) = j and b(x) = j + 1
+// (with its link's place). From the chain units of level F it then sweeps
+// those records forward: y gets f(y) = f(x) + 1 from a chain unit x along a
+// recorded arc, which is exact, since f(y) <= f(x) + 1 and b(y) = D - f(x) - 1
+// give f(y) + b(y) <= D. The sweep reaches every chain unit beyond the ball,
+// the last level of it holds exactly the goals on level D, and the smallest
+// of them is the found unit.
+//
+// The walk back needs, at each chain unit w of level d, the last link into w
+// from level d - 1. Every tail x of such a link is on a chain too (f(x) =
+// d - 1, b(x) <= b(w) + 1), so inside the ball it is the last link in link
+// order that gave w its level in the forward pass (kept then), and beyond it
+// the largest link among the recorded arcs into w from chain units of level
+// d - 1 (kept by the sweep). No level of a unit off every chain is read.
+//
+// The argument holds whichever wave each step advances, so the schedule is
+// free: the first pass advances the smaller wave (a link from a start to a
+// goal then settles the answer), later ones both unless one frontier is
+// many times the other, and a wave whose first level alone would fill the
+// table of units touched is held at its seeds while the other goes on.
+//
+// Levels are made either by one pass over the link keys per level (both
+// waves in the same pass, each frontier found through a small bit filter
+// and a hashed table of the units touched), or, when one more pass would
+// cost more than a share of what grouping the arcs costs, by grouping the
+// arcs by tail once and running the forward wave in memory (from the start
+// again: see grouped_wave.h). A cost model that counts the passes' link
+// reads and probes against a grouping's decides; WaySearchSettings can fix
+// it for tests. All working data lives for one call, in chunks of at most
+// kDefaultChunkBytes (see way_search_storage.h); the graph is only read.
+#ifndef KORVO_SEARCH_WAY_SEARCH_H_
+#define KORVO_SEARCH_WAY_SEARCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "graph/graph.h"
+#include "search/way_search_storage.h"
+
+namespace korvo {
+
+enum class WayOutcome {
+  kNoStart,  // no marker carries the start value
+  kNoGoal,   // no marker carries the goal value
+  kNoWay,    // no chain leads from a start unit to a goal unit
+  kFound,
+};
+
+struct WaySearchResult {
+  WayOutcome outcome = WayOutcome::kNoWay;
+  std::vector<std::int32_t> chain;  // from the start unit to the found unit
+};
+
+// How a search makes its levels; the defaults are what findWay uses.
+struct WaySearchSettings {
+  // The largest block of working data (at least one element a chunk).
+  std::size_t chunkBytes = kDefaultChunkBytes;
+  // The cost (in link reads, see kProbeCost in pass_waves.h) that the passes
+  // may spend before the arcs are grouped; none: the cost model of
+  // way_search.cpp. 0 groups at once.
+  std::optional<std::uint64_t> passBudget;
+  // The most units the passes may touch before the arcs are grouped; none:
+  // a share of the links (see way_search.cpp).
+  std::optional<std::size_t> touchedLimit;
+};
+
+// Throws std::bad_alloc; the graph is never changed.
+WaySearchResult findWay(const Graph& graph, std::string_view startValue,
+                        std::string_view goalValue);
+
+// The same with the levels made as `settings` say, so that tests can reach
+// either way of making a level and the chunk edges on small graphs.
+WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
+                            std::string_view goalValue, const WaySearchSettings& settings);
+
+// findWayWith with only the chunk size set.
+WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
+                                std::string_view goalValue, std::size_t chunkBytes);
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_WAY_SEARCH_H_
