@@ -11,9 +11,9 @@ namespace {
 
 // 32-bit vertex and edge indexes: the fastest build of the ones we tried
 // (the default 64-bit indexes move half as much again).
-using CsrGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
-                                                    boost::no_property, boost::no_property,
-                                                    std::uint32_t, std::uint32_t>;
+using CsrGraph =
+    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, boost::no_property,
+                                       boost::no_property, std::uint32_t, std::uint32_t>;
 using AdjacencyGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
 
 struct GoalReached {

@@ -133,9 +133,8 @@ class Fixtures {
   // one, which is kept for it.
   const Shape& shape(const std::string& name, bool spread) {
     if (!spread) {
-      return cached(shapes_, name, [&] {
-        return std::make_unique<Shape>(makeShape(name, options_.shapeLinks));
-      });
+      return cached(shapes_, name,
+                    [&] { return std::make_unique<Shape>(makeShape(name, options_.shapeLinks)); });
     }
     return cached(spreadShapes_, name,
                   [&] { return std::make_unique<Shape>(spreadShape(shape(name, false))); });
@@ -268,8 +267,10 @@ class Suite {
           [this, n](benchmark::State& s) { sqliteMarker(s, n); });
     }
 
-    add("getnet_all_query/korvo" + size, [this, n](benchmark::State& s) { korvoGetNetAll(s, n, false); });
-    add("getnet_all_drain/korvo" + size, [this, n](benchmark::State& s) { korvoGetNetAll(s, n, true); });
+    add("getnet_all_query/korvo" + size,
+        [this, n](benchmark::State& s) { korvoGetNetAll(s, n, false); });
+    add("getnet_all_drain/korvo" + size,
+        [this, n](benchmark::State& s) { korvoGetNetAll(s, n, true); });
 
     if (peers) {
       add("build/bgl_csr" + size,
@@ -318,7 +319,8 @@ class Suite {
             [this, n, goal](benchmark::State& s) { sqliteWay(s, n, goal, true); });
       }
       if (n <= options_.literalMax) {
-        add(op + "/literal" + size, [this, n, goal](benchmark::State& s) { literalWay(s, n, goal); });
+        add(op + "/literal" + size,
+            [this, n, goal](benchmark::State& s) { literalWay(s, n, goal); });
       }
     }
   }

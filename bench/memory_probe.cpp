@@ -48,16 +48,16 @@
 #include "workload.h"
 
 #if defined(_WIN32)
-#include <windows.h>
-#include <psapi.h>
+#  include <psapi.h>
+#  include <windows.h>
 #else
-#include <malloc.h>
-#include <unistd.h>
+#  include <malloc.h>
+#  include <unistd.h>
 #endif
 
 #if KORVO_PROBE_PEERS
-#include "bgl_peer.h"
-#include "sqlite_peer.h"
+#  include "bgl_peer.h"
+#  include "sqlite_peer.h"
 #endif
 
 namespace {
@@ -224,8 +224,7 @@ int countModuleAllocations(const char* moduleName) {
       for (const Hook& hook : hooks) {
         if (std::strcmp(reinterpret_cast<const char*>(byName->Name), hook.name) != 0) continue;
         DWORD protection = 0;
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
-                       &protection);
+        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
         slots->u1.Function = reinterpret_cast<decltype(slots->u1.Function)>(hook.wrapper);
         VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
         ++rewritten;
@@ -317,20 +316,19 @@ bool wayPeak(korvo::platform::ModuleLoader& module, const char* command, std::in
 
 // One GETWAY on `w`, which the module holds: its peak per link as `figure`,
 // after the answer is checked to have `units` units.
-bool wayRow(korvo::platform::ModuleLoader& module, const char* system, const korvo::bench::Workload& w,
-            const char* command, std::size_t units, const std::string& figure) {
+bool wayRow(korvo::platform::ModuleLoader& module, const char* system,
+            const korvo::bench::Workload& w, const char* command, std::size_t units,
+            const std::string& figure) {
   std::int64_t peak = 0;
   std::string reply;
   if (!wayPeak(module, command, &peak, &reply)) return false;
-  const std::size_t answered =
-      reply == "NOWAY" ? 0 : korvo::bench::parseChain(reply).size();
+  const std::size_t answered = reply == "NOWAY" ? 0 : korvo::bench::parseChain(reply).size();
   if (answered != units || (units == 0 && reply != "NOWAY")) {
     std::fprintf(stderr, "korvo_memory_probe: %s answered \"%.40s\" (%zu units), not %zu units\n",
                  command, reply.c_str(), answered, units);
     return false;
   }
-  row(system, w.linkCount, figure,
-      static_cast<double>(peak) / static_cast<double>(w.links.size()));
+  row(system, w.linkCount, figure, static_cast<double>(peak) / static_cast<double>(w.links.size()));
   return true;
 }
 
@@ -404,11 +402,13 @@ void probePeers(const korvo::bench::Workload& w) {
   }
   const korvo::bench::BglInput input(w);
   row("bgl_csr", w.linkCount, "heap_bytes_per_link",
-      static_cast<double>(korvo::bench::bglHeldBytes(input, korvo::bench::BglLayout::kCompressedSparseRow,
-                                                     heapInUse)) / links);
+      static_cast<double>(korvo::bench::bglHeldBytes(
+          input, korvo::bench::BglLayout::kCompressedSparseRow, heapInUse)) /
+          links);
   row("bgl_adjlist", w.linkCount, "heap_bytes_per_link",
-      static_cast<double>(korvo::bench::bglHeldBytes(input, korvo::bench::BglLayout::kAdjacencyList,
-                                                     heapInUse)) / links);
+      static_cast<double>(
+          korvo::bench::bglHeldBytes(input, korvo::bench::BglLayout::kAdjacencyList, heapInUse)) /
+          links);
 }
 #endif
 

@@ -7,8 +7,8 @@ std::vector<LinkRecord16> makeRecords16(const Workload& workload) {
   records.reserve(workload.links.size());
   for (const LinkRecord& l : workload.links) {
     const auto label = linkLabel(l.label);
-    records.push_back({l.first, l.second, l.endFlags, static_cast<std::uint8_t>(label.size()), 0,
-                       l.label});
+    records.push_back(
+        {l.first, l.second, l.endFlags, static_cast<std::uint8_t>(label.size()), 0, l.label});
   }
   return records;
 }

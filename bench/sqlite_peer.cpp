@@ -64,7 +64,8 @@ class Statement {
   bool step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE)
+      throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
     return false;
   }
   void reset() {
@@ -199,17 +200,20 @@ std::vector<std::int32_t> SqlitePeer::wayByLevels(std::string_view startValue,
                                                   std::string_view goalValue) {
   exec("DELETE FROM reach");
   exec("DELETE FROM goal");
-  Statement seed(db_, "INSERT OR IGNORE INTO reach SELECT unit, 1, NULL FROM marker WHERE value = ?1");
+  Statement seed(db_,
+                 "INSERT OR IGNORE INTO reach SELECT unit, 1, NULL FROM marker WHERE value = ?1");
   Statement goals(db_, "INSERT OR IGNORE INTO goal SELECT unit FROM marker WHERE value = ?1");
   Statement found(db_,
                   "SELECT min(r.unit) FROM reach r JOIN goal g ON g.unit = r.unit "
                   "WHERE r.depth = ?1");
-  Statement forward(db_,
-                    "INSERT OR IGNORE INTO reach SELECT l.second, ?1 + 1, l.first "
-                    "FROM reach r JOIN link l ON l.first = r.unit WHERE r.depth = ?1 AND l.flags = 2");
-  Statement backward(db_,
-                     "INSERT OR IGNORE INTO reach SELECT l.first, ?1 + 1, l.second "
-                     "FROM reach r JOIN link l ON l.second = r.unit WHERE r.depth = ?1 AND l.flags = 1");
+  Statement forward(
+      db_,
+      "INSERT OR IGNORE INTO reach SELECT l.second, ?1 + 1, l.first "
+      "FROM reach r JOIN link l ON l.first = r.unit WHERE r.depth = ?1 AND l.flags = 2");
+  Statement backward(
+      db_,
+      "INSERT OR IGNORE INTO reach SELECT l.first, ?1 + 1, l.second "
+      "FROM reach r JOIN link l ON l.second = r.unit WHERE r.depth = ?1 AND l.flags = 1");
   Statement pred(db_, "SELECT pred FROM reach WHERE unit = ?1");
 
   seed.bindText(1, startValue);

@@ -117,9 +117,7 @@ void BM_FindWayFar(benchmark::State& state) { timeWay(state, &findWay, "F"); }
 void BM_FindWayNearSpread(benchmark::State& state) {
   timeWay(state, &findWay, "B", Units::kSpread);
 }
-void BM_FindWayFarSpread(benchmark::State& state) {
-  timeWay(state, &findWay, "F", Units::kSpread);
-}
+void BM_FindWayFarSpread(benchmark::State& state) { timeWay(state, &findWay, "F", Units::kSpread); }
 void BM_LiteralFindWayNear(benchmark::State& state) {
   timeWay(state, &testing::literalFindWay, "B");
 }

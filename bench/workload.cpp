@@ -55,7 +55,6 @@ const std::array<std::string, kLabelCount>& labels() {
   return table;
 }
 
-
 char firstEndChar(std::uint8_t flags) { return (flags & 1) != 0 ? '<' : '-'; }
 char secondEndChar(std::uint8_t flags) { return (flags & 2) != 0 ? '>' : '-'; }
 
@@ -311,7 +310,8 @@ TextList korvoLoadCommands(const Workload& w, std::size_t labelSize) {
     padded[static_cast<std::size_t>(i)] = label;
   }
   for (const LinkRecord& link : w.links) commands.add(netCommand(link, padded[link.label]));
-  for (const MarkerRecord& marker : w.markers) commands.add(markerCommand(marker.unit, marker.value));
+  for (const MarkerRecord& marker : w.markers)
+    commands.add(markerCommand(marker.unit, marker.value));
   return commands;
 }
 
@@ -474,16 +474,17 @@ bool PathChecker::valid(const std::vector<std::int32_t>& chain, std::string_view
     *why = "does not start at an A unit";
     return false;
   }
-  const bool endsAtGoal =
-      std::any_of(workload_.markers.begin(), workload_.markers.end(),
-                  [&](const MarkerRecord& m) { return m.unit == chain.back() && m.value == goalValue; });
+  const bool endsAtGoal = std::any_of(
+      workload_.markers.begin(), workload_.markers.end(),
+      [&](const MarkerRecord& m) { return m.unit == chain.back() && m.value == goalValue; });
   if (!endsAtGoal) {
     *why = "does not end at a unit marked " + std::string(goalValue);
     return false;
   }
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     if (edges_.count(key(chain[i], chain[i + 1])) == 0) {
-      *why = "no link leads from " + std::to_string(chain[i]) + " to " + std::to_string(chain[i + 1]);
+      *why =
+          "no link leads from " + std::to_string(chain[i]) + " to " + std::to_string(chain[i + 1]);
       return false;
     }
   }

@@ -82,12 +82,12 @@ class TextList {
 
 struct Workload {
   int linkCount = 0;
-  int unitCount = 0;  // the units are 1..unitCount, or their spreadUnit images
+  int unitCount = 0;                  // the units are 1..unitCount, or their spreadUnit images
   std::vector<LinkRecord> links;      // in link order
   std::vector<MarkerRecord> markers;  // in marker order
   std::vector<DirectedEdge> edges;    // the links that lead somewhere, in link order
 
-  std::vector<std::int32_t> startUnits;  // carry "A"
+  std::vector<std::int32_t> startUnits;     // carry "A"
   std::vector<std::int32_t> nearGoalUnits;  // carry "B"
   std::int32_t farGoalUnit = 0;             // carries "F"
   int nearUnits = 0;  // units in the shortest chain from an A unit to a B unit (0: none)
@@ -97,9 +97,9 @@ struct Workload {
   std::vector<std::int32_t> queryUnits;
   std::vector<std::string> queryValues;
 
-  TextList korvoLoad;        // NET commands in link order, then MARKER commands
-  TextList getNetQueries;    // GETNET(u,,,,) for each query unit
-  TextList getMarkerQueries; // GETMARKER(,,,,v) for each query value
+  TextList korvoLoad;         // NET commands in link order, then MARKER commands
+  TextList getNetQueries;     // GETNET(u,,,,) for each query unit
+  TextList getMarkerQueries;  // GETMARKER(,,,,v) for each query value
 
   std::size_t elementCount() const { return links.size() + markers.size(); }
 };

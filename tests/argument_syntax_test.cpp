@@ -52,10 +52,9 @@ TEST(ArgumentReaderTest, ArrowAtStart) {
     bool arrow;
   };
   const Case cases[] = {
-      {"<", true},      {">", true},       {"<-,x", true},   {">>", true},
-      {"-", false},     {"", false},       {",<", false},    {" <", false},
-      {"=", false},     {";", false},      {"?", false},     {"-<", false},
-      {"\xBC", false}, {"\xBE", false},
+      {"<", true},  {">", true},   {"<-,x", true},  {">>", true},    {"-", false},
+      {"", false},  {",<", false}, {" <", false},   {"=", false},    {";", false},
+      {"?", false}, {"-<", false}, {"\xBC", false}, {"\xBE", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rest);
@@ -109,7 +108,7 @@ TEST(ArgumentReaderTest, TextFieldForms) {
       {",x", ',', "", "x"},
       {"a\\\"b,x", ',', "a\\\"b", "x"},  // plain: backslash and quote are ordinary
       {"\"a,b\",x", ',', "a,b", "x"},
-      {"\"a\" ,x", ',', "a", ",x"},      // one byte after the quote is skipped
+      {"\"a\" ,x", ',', "a", ",x"},  // one byte after the quote is skipped
       {"\"a\">,x", ',', "a", ",x"},
       {"\"a\"", ',', "a", ""},
       {"\"a\\\"b\",x", ',', "a\"b", "x"},

@@ -17,8 +17,7 @@ constexpr std::int64_t kSmallest = -2147483647 - 1;
 
 const std::string kSummary = "FUNCTIONS:new";
 // "new - Создать новый Korvo." in Windows-1251.
-const std::string kNewHelp =
-    "new - \xD1\xEE\xE7\xE4\xE0\xF2\xFC \xED\xEE\xE2\xFB\xE9 Korvo.";
+const std::string kNewHelp = "new - \xD1\xEE\xE7\xE4\xE0\xF2\xFC \xED\xEE\xE2\xFB\xE9 Korvo.";
 
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -241,8 +240,8 @@ std::optional<std::string> ReferenceChannel::activeGraphText() const {
   std::string text;
   for (const Link& link : graph->links) {
     text += "NET(" + decimal(link.first) + "," + (link.firstArrow ? "<" : "-") + "," +
-            quote(link.label) + "," + (link.secondArrow ? ">" : "-") + "," +
-            decimal(link.second) + ")\n";
+            quote(link.label) + "," + (link.secondArrow ? ">" : "-") + "," + decimal(link.second) +
+            ")\n";
   }
   for (const Mark& mark : graph->marks) {
     text += "MARKER(" + decimal(mark.unit) + "," + (mark.firstArrow ? "<" : "-") + "," +
@@ -436,8 +435,8 @@ void ReferenceChannel::getWayQuery(const std::string& command) {
 std::string ReferenceChannel::findWay(const Graph& graph, const std::string& start,
                                       const std::string& goal, bool* answered) const {
   std::int64_t lowest = 0;
-  for (const Link& link : graph.links) lowest = std::min({lowest, std::int64_t{link.first},
-                                                          std::int64_t{link.second}});
+  for (const Link& link : graph.links)
+    lowest = std::min({lowest, std::int64_t{link.first}, std::int64_t{link.second}});
   for (const Mark& mark : graph.marks) lowest = std::min(lowest, std::int64_t{mark.unit});
   const std::int64_t shift = -lowest;
   auto moved = [shift](std::int32_t unit) { return std::int64_t{unit} + shift; };

@@ -70,8 +70,7 @@ class ReferenceChannel {
 
   // The two values of a well-formed GETWAY command, or none when it is
   // malformed.
-  static std::optional<std::pair<std::string, std::string>> wayValues(
-      const std::string& command);
+  static std::optional<std::pair<std::string, std::string>> wayValues(const std::string& command);
 
  private:
   struct Link {

@@ -103,8 +103,8 @@ class Run {
     WaySearchResult literal = literalFindWay(*graph, values->first, values->second);
     std::string expected = expectedWayReply(literal, replyBefore);
     if (registry_.reply() != expected) {
-      return fail("GETWAY answered \"" + printable(registry_.reply()) +
-                  "\", literalFindWay \"" + printable(expected) + "\"");
+      return fail("GETWAY answered \"" + printable(registry_.reply()) + "\", literalFindWay \"" +
+                  printable(expected) + "\"");
     }
     // The search's other ways of making levels, which inputs this small
     // reach only when told to: grouping at once, switching after a pass or
@@ -171,8 +171,8 @@ std::optional<std::string> compareActiveGraph(const GraphRegistry& registry,
   if (graph == nullptr || !expected) return std::nullopt;
   std::string actual = renderGraph(*graph);
   if (actual == *expected) return std::nullopt;
-  return "graph " + std::to_string(registry.activeGraphNumber()) + " holds\n" +
-         printable(actual) + "\nthe model's\n" + printable(*expected);
+  return "graph " + std::to_string(registry.activeGraphNumber()) + " holds\n" + printable(actual) +
+         "\nthe model's\n" + printable(*expected);
 }
 
 std::vector<ScriptStep> readScript(std::string_view input) {

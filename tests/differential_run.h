@@ -39,8 +39,8 @@ namespace korvo::testing {
 
 struct ScriptStep {
   enum class Kind { kSend, kRecv } kind;
-  std::string text;        // kSend: the command text
-  std::size_t count = 1;   // kRecv: how many RecvString calls
+  std::string text;       // kSend: the command text
+  std::size_t count = 1;  // kRecv: how many RecvString calls
 };
 
 // Reads `input` in the script format above.

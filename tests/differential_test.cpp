@@ -65,8 +65,9 @@ void PrintTo(const ScriptFile& file, std::ostream* os) { *os << file.name; }
 
 std::vector<ScriptFile> scriptFiles() {
   std::vector<ScriptFile> files;
-  for (const auto& [prefix, dir] : {std::pair<std::string, std::string>{"seed", KORVO_FUZZ_SEED_DIR},
-                                    {"regression", KORVO_FUZZ_REGRESSION_DIR}}) {
+  for (const auto& [prefix, dir] :
+       {std::pair<std::string, std::string>{"seed", KORVO_FUZZ_SEED_DIR},
+        {"regression", KORVO_FUZZ_REGRESSION_DIR}}) {
     if (!std::filesystem::is_directory(dir)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (!entry.is_regular_file() || entry.path().filename().string().front() == '.' ||

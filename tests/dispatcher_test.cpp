@@ -37,10 +37,27 @@ TEST(HelpTest, AnswersWithTheStoredBytes) {
 
 // Texts that no command takes: neither the reply nor the graphs change.
 TEST(DispatcherTest, UnrecognisedTextsChangeNothing) {
-  const char* texts[] = {"help", "HELP ", " HELP", "HELP:", "HELP:NET", "HELP:new ",
-                         "HELP:New", " new", "new ", "New", "new\n", "getactivnumber",
-                         "getActivNumber ", "getNewUnitNumber\r", "NE", "MARKE", "GETMARKE",
-                         "GETWA", "GET", "net(1,-,a,-,2)", "\xff"};
+  const char* texts[] = {"help",
+                         "HELP ",
+                         " HELP",
+                         "HELP:",
+                         "HELP:NET",
+                         "HELP:new ",
+                         "HELP:New",
+                         " new",
+                         "new ",
+                         "New",
+                         "new\n",
+                         "getactivnumber",
+                         "getActivNumber ",
+                         "getNewUnitNumber\r",
+                         "NE",
+                         "MARKE",
+                         "GETMARKE",
+                         "GETWA",
+                         "GET",
+                         "net(1,-,a,-,2)",
+                         "\xff"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     testing::Session session;

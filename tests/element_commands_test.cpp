@@ -32,8 +32,8 @@ TEST(NetCommandTest, FieldsAsWritten) {
       {R"(NET(1,<-,x,-,2))", R"(NET(1,<,"x",-,2))"},
       {R"(NET(1,,x,,2))", R"(NET(1,-,"x",-,2))"},
       {R"(NET(1,|,x,|,2))", R"(NET(1,-,"x",-,2))"},
-      {R"(NET(1,=,x,;,2))", R"(NET(1,-,"x",-,2))"},    // the bytes beside "<"
-      {R"(NET(1,?,x,=,2))", R"(NET(1,-,"x",-,2))"},    // and beside ">"
+      {R"(NET(1,=,x,;,2))", R"(NET(1,-,"x",-,2))"},     // the bytes beside "<"
+      {R"(NET(1,?,x,=,2))", R"(NET(1,-,"x",-,2))"},     // and beside ">"
       {"NET(1,\xBC,x,\xBE,2)", R"(NET(1,-,"x",-,2))"},  // "<" and ">" with the top bit
       {R"(NET(1,-,,-,2))", R"(NET(1,-,"",-,2))"},
       {R"(NET(1,-,"",-,2))", R"(NET(1,-,"",-,2))"},
@@ -81,8 +81,8 @@ TEST(MarkerCommandTest, FieldsAsWritten) {
 
 TEST(MarkerCommandTest, MalformedAddsNothing) {
   for (const char* command :
-       {R"(MARKER(5,-,colour,-,red)", R"(MARKER(5,-,colour))", R"(MARKER(5))", "MARKER",
-        "MARKER(", R"(MARKER(5,-,colour,-,"red)", R"(MARKER(5,-,colour,-,"red\)"}) {
+       {R"(MARKER(5,-,colour,-,red)", R"(MARKER(5,-,colour))", R"(MARKER(5))", "MARKER", "MARKER(",
+        R"(MARKER(5,-,colour,-,"red)", R"(MARKER(5,-,colour,-,"red\)"}) {
     expectAdded({command, ""});
   }
 }

@@ -98,11 +98,11 @@ TEST(HugeCommandTest, MalformedAndUnrecognisedTextsOf64MiBChangeNothing) {
     const char* tail;  // after it
   };
   const Malformed cases[] = {
-      {"", ""},                  // no command word
-      {"NET(1,-,", ""},          // a plain label without ","
-      {"NET(1,-,\"", ""},        // a quoted label never closed
-      {"MARKER(1,-,a,-,", ""},   // a plain value without ")"
-      {"GETNET(,,,", ""},        // no ")" after the pattern
+      {"", ""},                 // no command word
+      {"NET(1,-,", ""},         // a plain label without ","
+      {"NET(1,-,\"", ""},       // a quoted label never closed
+      {"MARKER(1,-,a,-,", ""},  // a plain value without ")"
+      {"GETNET(,,,", ""},       // no ")" after the pattern
       {"GETWAY(\"", "\\"},      // ends right after a backslash
   };
   std::string text;
@@ -252,8 +252,7 @@ TEST(NumberLimitTest, EveryQueryField) {
     const std::string limit = c.read < 0 ? "" : std::to_string(c.read);
     EXPECT_EQ(answers("GETNET(" + c.field + ",,,,)"), answers("GETNET(" + limit + ",,,,)"));
     EXPECT_EQ(answers("GETNET(,,,," + c.field + ")"), answers("GETNET(,,,," + limit + ")"));
-    EXPECT_EQ(answers("GETMARKER(" + c.field + ",,,,)"),
-              answers("GETMARKER(" + limit + ",,,,)"));
+    EXPECT_EQ(answers("GETMARKER(" + c.field + ",,,,)"), answers("GETMARKER(" + limit + ",,,,)"));
   }
   EXPECT_EQ(answers("GETNET(2147483647,,,,)"),
             (std::vector<std::string>{"2", "<,\"bottom\",-,-2147483648", "-,\"top\",>,0",
@@ -344,8 +343,8 @@ TEST(EveryByteTest, EachByteAloneAsLabelValueAndEnd) {
     SCOPED_TRACE("byte " + std::to_string(b));
     testing::Session session;
     const std::string quoted = testing::quoteText(byte);
-    session.sendAll({"new", "NET(1,-," + quoted + ",-,2)",
-                     "MARKER(1,-," + quoted + ",-," + quoted + ")"});
+    session.sendAll(
+        {"new", "NET(1,-," + quoted + ",-,2)", "MARKER(1,-," + quoted + ",-," + quoted + ")"});
     const Graph& graph = *session.registry.activeGraph();
     ASSERT_EQ(graph.links().size(), 1u);
     ASSERT_EQ(graph.markers().size(), 1u);

@@ -35,9 +35,9 @@
 
 namespace {
 
+using korvo::testing::crtHeapInUse;
 using korvo::testing::dllPath;
 using korvo::testing::LoadedDll;
-using korvo::testing::crtHeapInUse;
 
 constexpr long long kMillion = 1000000;
 constexpr std::int32_t kGoalUnit = 3000000;
@@ -105,9 +105,8 @@ AddressSpace addressSpace() {
 }
 
 std::string describe(const AddressSpace& space) {
-  return "largest free region " + mib(space.largestFree) + ", free in all " +
-         mib(space.freeTotal) + ", reserved " + mib(space.reserved) + ", committed " +
-         mib(space.committed);
+  return "largest free region " + mib(space.largestFree) + ", free in all " + mib(space.freeTotal) +
+         ", reserved " + mib(space.reserved) + ", committed " + mib(space.committed);
 }
 
 // GETNET(unit,,,,): the count, with the result lines read and dropped.
@@ -144,8 +143,8 @@ void checkWay(const LoadedDll& dll, long long links) {
     if (u > 1) want.push_back(',');
     want += std::to_string(u);
   }
-  std::string detail = "on " + std::to_string(links) + " chain links, " + std::to_string(took) +
-                       " ms";
+  std::string detail =
+      "on " + std::to_string(links) + " chain links, " + std::to_string(took) + " ms";
   if (reply == before) {
     detail += ", the reply was left unchanged (GETWAY's working data did not fit)";
   } else if (reply != want) {
@@ -261,7 +260,8 @@ int main(int argc, char** argv) {
             mib(kMaxFreeRegionAtStop) + "), not committed in all " + mib(atStop.uncommitted()) +
             " (at most " + mib(kMaxUncommittedAtStop) + ")");
   for (long long i = storedLinks + 1; i <= storedLinks + 1000; ++i) dll.send(netCommand(i));
-  const bool unchanged = !stored(dll, storedLinks + 1) && stored(dll, storedLinks) && stored(dll, 1);
+  const bool unchanged =
+      !stored(dll, storedLinks + 1) && stored(dll, storedLinks) && stored(dll, 1);
 
   // Everything answers at full memory.
   check(unchanged, "NET that cannot be stored is ignored, earlier links intact");
@@ -287,8 +287,8 @@ int main(int argc, char** argv) {
   check(dll.unload(), "FreeLibrary");
   const std::size_t heapAfter = crtHeapInUse();
   const AddressSpace afterUnload = addressSpace();
-  std::printf("fill: after FreeLibrary: heap in use %s (%s at start); %s\n",
-              mib(heapAfter).c_str(), mib(heapAtStart).c_str(), describe(afterUnload).c_str());
+  std::printf("fill: after FreeLibrary: heap in use %s (%s at start); %s\n", mib(heapAfter).c_str(),
+              mib(heapAtStart).c_str(), describe(afterUnload).c_str());
   check(heapAfter <= heapAtStart + kHeapSlack &&
             afterUnload.committed <= atStart.committed + kCommitSlack,
         "FreeLibrary gives the memory back",

@@ -34,15 +34,15 @@ void expectWays(const std::vector<std::string>& graphCommands, const std::vector
 }
 
 TEST(GetWayTest, NegativeUnitsAreOrdinaryUnits) {
-  expectWays({"new", "NET(-3,-,e,>,-1)", "NET(0,<,e,-,-1)", "NET(0,-,e,>,2)", "NET(-7,-,e,>,-3)",
-              "MARKER(-3,-,m,-,S)", "MARKER(2,-,m,-,T)", "MARKER(-1,-,m,-,U)",
-              "MARKER(-7,-,m,-,V)"},
-             {
-                 {"GETWAY(S,T)", "-3,-1,0,2"},
-                 {"GETWAY(T,S)", "NOWAY"},
-                 {"GETWAY(V,U)", "-7,-3,-1"},
-                 {"GETWAY(U,U)", "-1"},
-             });
+  expectWays(
+      {"new", "NET(-3,-,e,>,-1)", "NET(0,<,e,-,-1)", "NET(0,-,e,>,2)", "NET(-7,-,e,>,-3)",
+       "MARKER(-3,-,m,-,S)", "MARKER(2,-,m,-,T)", "MARKER(-1,-,m,-,U)", "MARKER(-7,-,m,-,V)"},
+      {
+          {"GETWAY(S,T)", "-3,-1,0,2"},
+          {"GETWAY(T,S)", "NOWAY"},
+          {"GETWAY(V,U)", "-7,-3,-1"},
+          {"GETWAY(U,U)", "-1"},
+      });
 }
 
 TEST(GetWayTest, NegativeUnitsInTies) {
@@ -68,8 +68,8 @@ TEST(GetWayTest, ExtremeUnitNumbers) {
 
 TEST(GetWayTest, LeavesGraphAndNumbersAlone) {
   testing::Session session;
-  session.sendAll({"new", "NET(1,-,e,>,2)", "NET(2,<,e,-,3)", "MARKER(1,-,m,-,A)",
-                   "MARKER(3,-,m,-,B)"});
+  session.sendAll(
+      {"new", "NET(1,-,e,>,2)", "NET(2,<,e,-,3)", "MARKER(1,-,m,-,A)", "MARKER(3,-,m,-,B)"});
   const std::string before = session.graphText();
   for (const char* query : {"GETWAY(A,B)", "GETWAY(B,A)", "GETWAY(A,Z)", "GETWAY(A,B"}) {
     session.send(query);
@@ -183,8 +183,7 @@ GraphPlan randomPlan(std::mt19937& rng, const PlanSize& size) {
 std::unique_ptr<Graph> buildGraph(const GraphPlan& plan, std::int32_t shift) {
   auto graph = std::make_unique<Graph>();
   for (const LinkPlan& link : plan.links) {
-    graph->addLink(link.first + shift, link.firstArrow, "e", link.secondArrow,
-                   link.second + shift);
+    graph->addLink(link.first + shift, link.firstArrow, "e", link.secondArrow, link.second + shift);
   }
   for (const MarkerPlan& marker : plan.markers) {
     graph->addMarker(marker.unit + shift, false, "m", false, marker.value);
@@ -217,8 +216,8 @@ constexpr std::uint32_t kBaseSeed = 0x6b6f7276;
 // its seed and the graph as commands, and stops after `maxReports`. With
 // `chunkBytes`, the search keeps its working arrays in chunks of that many
 // bytes, so that groups, levels and hash probes cross chunk edges.
-void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& size,
-                          int maxReports, std::size_t chunkBytes = kDefaultChunkBytes) {
+void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& size, int maxReports,
+                          std::size_t chunkBytes = kDefaultChunkBytes) {
   const std::pair<const char*, const char*> queries[] = {{"S", "T"}, {"T", "S"}, {"S", "S"}};
   int mismatches = 0;
   for (int i = 0; i < graphs && mismatches < maxReports; ++i) {
@@ -231,17 +230,15 @@ void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& s
       if (actual != expected) {
         ++mismatches;
         ADD_FAILURE() << "seed " << seed << ", chunks of " << chunkBytes << " bytes, GETWAY("
-                      << start << "," << goal << "): findWay "
-                      << actual << ", literal " << expected << "\n"
+                      << start << "," << goal << "): findWay " << actual << ", literal " << expected
+                      << "\n"
                       << commandsOf(*graph);
       }
     }
   }
 }
 
-TEST(FindWayTest, MatchesLiteralWaveOnRandomGraphs) {
-  expectLiteralAnswers(0, 4000, kSmall, 5);
-}
+TEST(FindWayTest, MatchesLiteralWaveOnRandomGraphs) { expectLiteralAnswers(0, 4000, kSmall, 5); }
 
 // Enough units that the arcs are grouped in several runs, and long ways.
 TEST(FindWayTest, MatchesLiteralWaveOnLargerRandomGraphs) {
@@ -278,10 +275,10 @@ TEST(GetWayTest, SameAnswerAtTheEdgeOfTheOffsetTable) {
       for (const std::string& noArc : noArcs) {
         SCOPED_TRACE("goal " + std::to_string(goal) + ", shift " + std::to_string(shift) +
                      ", also " + noArc);
-        std::vector<std::string> commands = {
-            "new", "NET(" + unit(0) + ",-,e,>," + unit(1) + ")",
-            "NET(" + unit(goal) + ",<,e,-," + unit(1) + ")", "MARKER(" + unit(0) + ",-,m,-,S)",
-            "MARKER(" + unit(goal) + ",-,m,-,T)"};
+        std::vector<std::string> commands = {"new", "NET(" + unit(0) + ",-,e,>," + unit(1) + ")",
+                                             "NET(" + unit(goal) + ",<,e,-," + unit(1) + ")",
+                                             "MARKER(" + unit(0) + ",-,m,-,S)",
+                                             "MARKER(" + unit(goal) + ",-,m,-,T)"};
         if (!noArc.empty()) commands.push_back(noArc);
         expectWays(commands, {
                                  {"GETWAY(S,T)", unit(0) + "," + unit(1) + "," + unit(goal)},
@@ -297,9 +294,9 @@ TEST(GetWayTest, SameAnswerAtTheEdgeOfTheOffsetTable) {
 TEST(GetWayTest, FirstTwoLevels) {
   expectWays({"new", "NET(5,-,e,>,9)", "NET(7,-,e,>,9)", "NET(5,-,e,>,3)", "NET(9,-,e,-,4)",
               "NET(7,<,e,>,2)", "NET(7,-,e,>,7)", "NET(7,-,e,>,5)", "MARKER(7,-,m,-,S)",
-              "MARKER(5,-,m,-,S)", "MARKER(9,-,m,-,T)", "MARKER(3,-,m,-,T)",
-              "MARKER(9,-,m,-,T)", "MARKER(4,-,m,-,U)", "MARKER(2,-,m,-,V)",
-              "MARKER(5,-,m,-,W)", "MARKER(7,-,m,-,W)", "MARKER(7,-,m,-,X)"},
+              "MARKER(5,-,m,-,S)", "MARKER(9,-,m,-,T)", "MARKER(3,-,m,-,T)", "MARKER(9,-,m,-,T)",
+              "MARKER(4,-,m,-,U)", "MARKER(2,-,m,-,V)", "MARKER(5,-,m,-,W)", "MARKER(7,-,m,-,W)",
+              "MARKER(7,-,m,-,X)"},
              {
                  // Level 2 holds 3 and 9; the smaller wins.
                  {"GETWAY(S,T)", "5,3"},
@@ -340,8 +337,8 @@ TEST(FindWayTest, NegativeUnitsMatchMovedLiteralWave) {
         const std::string actual = describe(findWay(*graph, "S", "T"));
         if (actual != describe(moved)) {
           ++mismatches;
-          ADD_FAILURE() << "seed " << seed << ", units moved by " << shift << ": findWay "
-                        << actual << ", moved literal " << describe(moved) << "\n"
+          ADD_FAILURE() << "seed " << seed << ", units moved by " << shift << ": findWay " << actual
+                        << ", moved literal " << describe(moved) << "\n"
                         << commandsOf(*graph);
         }
       }

@@ -51,8 +51,8 @@ TEST(UnitCounterTest, HandedOutNumbersAreTaken) {
 
 TEST(UnitCounterTest, LargestUnitExhaustsTheCounter) {
   // No 32-bit number above 2147483647 exists, so none is handed out again.
-  for (const char* command : {"NET(1,-,a,-,2147483647)", "MARKER(2147483647,-,m,-,v)",
-                              "NET(99999999999,-,a,-,1)"}) {
+  for (const char* command :
+       {"NET(1,-,a,-,2147483647)", "MARKER(2147483647,-,m,-,v)", "NET(99999999999,-,a,-,1)"}) {
     SCOPED_TRACE(command);
     testing::Session session;
     session.send("new");
@@ -110,9 +110,9 @@ TEST(GraphTest, LinksNameTheirKeys) {
 TEST(ElementListTest, ChunksHoldEveryElementInOrder) {
   using List = ElementList<LinkKey>;
   const std::size_t small = List::kChunkSize - List::kFirstChunkSize;  // in the small chunks
-  for (std::size_t count : {std::size_t{0}, std::size_t{1}, List::kFirstChunkSize,
-                            List::kFirstChunkSize + 1, small, small + 1, small + List::kChunkSize,
-                            5 * List::kChunkSize + 3}) {
+  for (std::size_t count :
+       {std::size_t{0}, std::size_t{1}, List::kFirstChunkSize, List::kFirstChunkSize + 1, small,
+        small + 1, small + List::kChunkSize, 5 * List::kChunkSize + 3}) {
     SCOPED_TRACE(count);
     List list;
     std::vector<const LinkKey*> addresses;

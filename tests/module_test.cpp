@@ -83,7 +83,8 @@ TEST_P(ModuleTranscriptTest, Replays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, ModuleTranscriptTest,
-                         ::testing::ValuesIn(testing::loadAllTranscripts()), testing::TranscriptCaseName());
+                         ::testing::ValuesIn(testing::loadAllTranscripts()),
+                         testing::TranscriptCaseName());
 
 }  // namespace
 }  // namespace korvo

@@ -42,10 +42,10 @@ namespace {
 // are counted, failed or matched against their frees; the test turns it on
 // around the registry's own work only.
 bool gTracking = false;
-long long gCount = 0;    // allocations attempted while tracking
-long long gFailAt = 0;   // the attempt that fails; 0 for none
-long long gLive = 0;     // successful allocations minus frees while tracking
-long long gCurrentK = 0; // for the message of a terminate
+long long gCount = 0;     // allocations attempted while tracking
+long long gFailAt = 0;    // the attempt that fails; 0 for none
+long long gLive = 0;      // successful allocations minus frees while tracking
+long long gCurrentK = 0;  // for the message of a terminate
 std::size_t gCurrentStep = 0;
 
 void* allocate(std::size_t size, std::size_t align, bool nothrow) {
@@ -142,10 +142,20 @@ ScriptStep recvStep(std::size_t count = 1) { return {ScriptStep::Kind::kRecv, ""
 // with a chain, malformed commands, and unit and graph numbers.
 std::vector<ScriptStep> commandStream() {
   std::vector<ScriptStep> steps = {
-      sendStep("HELP"), recvStep(), sendStep("HELP:new"), recvStep(),
-      sendStep("GETNET(,,,,)"), recvStep(), sendStep("GETWAY(A,B)"), recvStep(),
-      sendStep("NET(1,-,lost,>,2)"), sendStep("getNewUnitNumber"), recvStep(),
-      sendStep("new"), sendStep("getActivNumber"), recvStep(),
+      sendStep("HELP"),
+      recvStep(),
+      sendStep("HELP:new"),
+      recvStep(),
+      sendStep("GETNET(,,,,)"),
+      recvStep(),
+      sendStep("GETWAY(A,B)"),
+      recvStep(),
+      sendStep("NET(1,-,lost,>,2)"),
+      sendStep("getNewUnitNumber"),
+      recvStep(),
+      sendStep("new"),
+      sendStep("getActivNumber"),
+      recvStep(),
       sendStep("NET(1,-,road,>,2)"),
       sendStep(R"(NET(2,-,"a \"quoted\" label, with escapes \\ and more",>,3))"),
       sendStep("MARKER(1,-,city,-,Amsterdam)"),
@@ -160,33 +170,60 @@ std::vector<ScriptStep> commandStream() {
   }
   const std::vector<ScriptStep> rest = {
       sendStep("MARKER(43,-,city,-,Dover)"),
-      sendStep("getNewUnitNumber"), recvStep(),
-      sendStep("GETNET(,,,,)"), recvStep(44),
-      sendStep("GETNET(2,,,,)"), recvStep(3),
-      sendStep(R"(GETNET(,,"road",,))"), recvStep(2),
-      sendStep(R"(GETNET(,,"a \"quoted\" label, with escapes \\ and more",,))"), recvStep(2),
-      sendStep("GETMARKER(,,,,)"), recvStep(5),
-      sendStep(R"(GETMARKER(,,,,"Berlin \"B\" and a longer value"))"), recvStep(2),
-      sendStep("GETMARKER(3,,\"c\\\\d\",,)"), recvStep(2),
-      sendStep("GETWAY(Amsterdam,Dover)"), recvStep(),
-      sendStep("GETWAY(\"Amsterdam\",\"Berlin \\\"B\\\" and a longer value\")"), recvStep(),
-      sendStep("GETWAY(Dover,Amsterdam)"), recvStep(),
-      sendStep("GETWAY(Amsterdam,nowhere)"), recvStep(),
+      sendStep("getNewUnitNumber"),
+      recvStep(),
+      sendStep("GETNET(,,,,)"),
+      recvStep(44),
+      sendStep("GETNET(2,,,,)"),
+      recvStep(3),
+      sendStep(R"(GETNET(,,"road",,))"),
+      recvStep(2),
+      sendStep(R"(GETNET(,,"a \"quoted\" label, with escapes \\ and more",,))"),
+      recvStep(2),
+      sendStep("GETMARKER(,,,,)"),
+      recvStep(5),
+      sendStep(R"(GETMARKER(,,,,"Berlin \"B\" and a longer value"))"),
+      recvStep(2),
+      sendStep("GETMARKER(3,,\"c\\\\d\",,)"),
+      recvStep(2),
+      sendStep("GETWAY(Amsterdam,Dover)"),
+      recvStep(),
+      sendStep("GETWAY(\"Amsterdam\",\"Berlin \\\"B\\\" and a longer value\")"),
+      recvStep(),
+      sendStep("GETWAY(Dover,Amsterdam)"),
+      recvStep(),
+      sendStep("GETWAY(Amsterdam,nowhere)"),
+      recvStep(),
       sendStep("NET(70,-," + std::string(70000, 'x') + ",>,71)"),
-      sendStep("MARKER(71,-,m," + std::string(300, 'y') + ",-,\"" + std::string(5000, 'z') +
-               "\")"),
-      sendStep("NET(1,-,\"unterminated"), sendStep("MARKER(1,-,a,-,b"),
-      sendStep("GETNET(,,,)"), sendStep("GETWAY(\"A"),
-      sendStep("GETNET(70,,,,)"), recvStep(2),
-      sendStep("new"), sendStep("getActivNumber"), recvStep(),
-      sendStep("GETMARKER(,,,,)"), recvStep(),
-      sendStep("NET(5,-,e,>,6)"), sendStep("NET(7,<,e,-,6)"), sendStep("NET(6,-,e,>,8)"),
-      sendStep("MARKER(5,-,m,-,S)"), sendStep("MARKER(8,-,m,-,T)"),
-      sendStep("GETWAY(S,T)"), recvStep(),
-      sendStep("getNewUnitNumber"), recvStep(),
-      sendStep("new"), sendStep("getActivNumber"), recvStep(),
-      sendStep("MARKER(1,-,m,-,v)"), sendStep("GETMARKER(,,,,v)"), recvStep(2),
-      sendStep("getNewUnitNumber"), recvStep(),
+      sendStep("MARKER(71,-,m," + std::string(300, 'y') + ",-,\"" + std::string(5000, 'z') + "\")"),
+      sendStep("NET(1,-,\"unterminated"),
+      sendStep("MARKER(1,-,a,-,b"),
+      sendStep("GETNET(,,,)"),
+      sendStep("GETWAY(\"A"),
+      sendStep("GETNET(70,,,,)"),
+      recvStep(2),
+      sendStep("new"),
+      sendStep("getActivNumber"),
+      recvStep(),
+      sendStep("GETMARKER(,,,,)"),
+      recvStep(),
+      sendStep("NET(5,-,e,>,6)"),
+      sendStep("NET(7,<,e,-,6)"),
+      sendStep("NET(6,-,e,>,8)"),
+      sendStep("MARKER(5,-,m,-,S)"),
+      sendStep("MARKER(8,-,m,-,T)"),
+      sendStep("GETWAY(S,T)"),
+      recvStep(),
+      sendStep("getNewUnitNumber"),
+      recvStep(),
+      sendStep("new"),
+      sendStep("getActivNumber"),
+      recvStep(),
+      sendStep("MARKER(1,-,m,-,v)"),
+      sendStep("GETMARKER(,,,,v)"),
+      recvStep(2),
+      sendStep("getNewUnitNumber"),
+      recvStep(),
   };
   steps.insert(steps.end(), rest.begin(), rest.end());
   return steps;
@@ -367,9 +404,8 @@ std::vector<NamedScript> storedScripts() {
   for (const testing::TranscriptCase& testCase : testing::loadAllTranscripts()) {
     NamedScript script{"transcript_" + testCase.name, {}};
     for (const testing::TranscriptStep& step : testCase.steps) {
-      script.steps.push_back(step.kind == testing::TranscriptStep::Kind::kSend
-                                 ? sendStep(step.text)
-                                 : recvStep());
+      script.steps.push_back(step.kind == testing::TranscriptStep::Kind::kSend ? sendStep(step.text)
+                                                                               : recvStep());
     }
     scripts.push_back(std::move(script));
   }

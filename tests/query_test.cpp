@@ -23,8 +23,8 @@ void expectAnswers(testing::Session& session, const QueryCase& c) {
   EXPECT_EQ(session.recv(), c.answers.back());
 }
 
-const std::vector<std::string> kLinkGraph = {
-    "new", "NET(1,-,road,>,2)", "NET(3,<,road,-,2)", "NET(2,-,rail,-,4)", R"(NET(4,<,"a,b",>,1))"};
+const std::vector<std::string> kLinkGraph = {"new", "NET(1,-,road,>,2)", "NET(3,<,road,-,2)",
+                                             "NET(2,-,rail,-,4)", R"(NET(4,<,"a,b",>,1))"};
 
 const std::vector<std::string> kAllLinks = {"4", R"(4,<,"a,b",>,1)", R"(2,-,"rail",-,4)",
                                             R"(3,<,"road",-,2)", R"(1,-,"road",>,2)"};
@@ -112,8 +112,8 @@ TEST(GetNetTest, EscapedLabelsAndSelfLinks) {
 }
 
 const std::vector<std::string> kMarkerGraph = {"new", "MARKER(1,-,colour,-,red)",
-                                               "MARKER(2,<,colour,>,blue)",
-                                               "MARKER(1,-,size,-,10)", R"(MARKER(3,-,"",-,""))"};
+                                               "MARKER(2,<,colour,>,blue)", "MARKER(1,-,size,-,10)",
+                                               R"(MARKER(3,-,"",-,""))"};
 
 const std::vector<std::string> kAllMarkers = {"4", R"(3,-,"",-,"")", R"(1,-,"size",-,"10")",
                                               R"(2,<,"colour",>,"blue")",

@@ -45,8 +45,7 @@ std::vector<TranscriptCase> loadAllTranscripts() {
   return all;
 }
 
-void replayTranscript(const TranscriptCase& testCase,
-                      const std::function<void(const char*)>& send,
+void replayTranscript(const TranscriptCase& testCase, const std::function<void(const char*)>& send,
                       const std::function<std::string()>& recv) {
   for (const TranscriptStep& step : testCase.steps) {
     if (step.kind == TranscriptStep::Kind::kSend) {

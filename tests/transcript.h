@@ -41,8 +41,7 @@ std::vector<TranscriptCase> loadAllTranscripts();
 
 // Replays `testCase` through `send` and `recv`, reporting every mismatch as
 // a GoogleTest failure with the file line.
-void replayTranscript(const TranscriptCase& testCase,
-                      const std::function<void(const char*)>& send,
+void replayTranscript(const TranscriptCase& testCase, const std::function<void(const char*)>& send,
                       const std::function<std::string()>& recv);
 
 // Names a parameterised case after its transcript case, for GoogleTest.

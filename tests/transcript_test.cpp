@@ -17,7 +17,8 @@ TEST_P(TranscriptTest, Replays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, TranscriptTest,
-                         ::testing::ValuesIn(testing::loadAllTranscripts()), testing::TranscriptCaseName());
+                         ::testing::ValuesIn(testing::loadAllTranscripts()),
+                         testing::TranscriptCaseName());
 
 }  // namespace
 }  // namespace korvo

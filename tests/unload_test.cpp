@@ -33,7 +33,8 @@ void loadAndUnload(bool use) {
     for (int i = 0; i < 5000; ++i) {
       const std::string unit = std::to_string(i);
       send(("NET(" + unit + ",-,\"a label long enough to need the heap " + unit + "\",>," +
-            std::to_string(i + 1) + ")").c_str());
+            std::to_string(i + 1) + ")")
+               .c_str());
       send(("MARKER(" + unit + ",-,m,-,value " + unit + ")").c_str());
     }
   }

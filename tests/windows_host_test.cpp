@@ -9,20 +9,20 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "korvo/korvo.h"
-#include "windows_dll.h"
 #include "transcript.h"
+#include "windows_dll.h"
 
 namespace korvo {
 namespace {
 
+using korvo::testing::crtHeapInUse;
 using korvo::testing::dllPath;
 using korvo::testing::LoadedDll;
-using korvo::testing::crtHeapInUse;
 
 // How far the stack pointer moved over a call of `send` that pushed one
 // argument: -4 when the caller pops it (cdecl), 0 when the callee did.
@@ -44,8 +44,8 @@ std::intptr_t stackMoveOverCall(KorvoSendStringFn send, const char* text) {
 TEST(WindowsHostTest, ResolvesExactlyTheUndecoratedNames) {
   LoadedDll dll;
   ASSERT_TRUE(dll.ready()) << "cannot load " << dllPath() << ": error " << GetLastError();
-  const char* absent[] = {"DllMain", "_SendString", "SendString@4", "_RecvString",
-                          "RecvString@0", "sendstring"};
+  const char* absent[] = {"DllMain",     "_SendString",  "SendString@4",
+                          "_RecvString", "RecvString@0", "sendstring"};
   for (const char* name : absent) {
     SCOPED_TRACE(name);
     EXPECT_EQ(GetProcAddress(dll.module(), name), nullptr);

@@ -40,6 +40,7 @@ int main() {
       ++failures;
     }
   }
-  std::printf("%s\n", failures == 0 ? "import host: all answers as expected" : "import host: FAILED");
+  std::printf("%s\n",
+              failures == 0 ? "import host: all answers as expected" : "import host: FAILED");
   return failures == 0 ? 0 : 1;
 }

@@ -22,11 +22,11 @@
 #include "shell/shell.h"
 
 #ifndef KORVO_VERSION
-#define KORVO_VERSION "unknown"
+#  define KORVO_VERSION "unknown"
 #endif
 // Where an installation keeps the module, seen from the shell's folder.
 #ifndef KORVO_SHELL_LIBDIR_FROM_BINDIR
-#define KORVO_SHELL_LIBDIR_FROM_BINDIR "../lib"
+#  define KORVO_SHELL_LIBDIR_FROM_BINDIR "../lib"
 #endif
 
 namespace {
@@ -39,7 +39,8 @@ std::string defaultModulePath() {
                                 KORVO_SHELL_LIBDIR_FROM_BINDIR + "/" +
                                 korvo::platform::ModuleLoader::moduleFileName();
   std::error_code ignored;
-  if (!std::filesystem::exists(nextToShell, ignored) && std::filesystem::exists(installed, ignored)) {
+  if (!std::filesystem::exists(nextToShell, ignored) &&
+      std::filesystem::exists(installed, ignored)) {
     return installed;
   }
   return nextToShell;
@@ -69,10 +70,11 @@ korvo::shell::ShellSettings settingsFor(const korvo::shell::Options& options) {
 
 // A session with a person at the terminal, until .quit or the end of input.
 void runTerminal(korvo::shell::Shell& shell, const std::string& modulePath) {
-  std::printf("korvo-shell %s, module %s\n"
-              "Type module commands such as new, NET(1,-,road,>,2), GETNET(1,,,,) or HELP;\n"
-              ".help lists the commands; Ctrl-C stops a command, .quit or Ctrl-D leaves.\n",
-              KORVO_VERSION, modulePath.c_str());
+  std::printf(
+      "korvo-shell %s, module %s\n"
+      "Type module commands such as new, NET(1,-,road,>,2), GETNET(1,,,,) or HELP;\n"
+      ".help lists the commands; Ctrl-C stops a command, .quit or Ctrl-D leaves.\n",
+      KORVO_VERSION, modulePath.c_str());
   korvo::platform::LineEditor editor(korvo::shell::Shell::prompt(),
                                      korvo::shell::Shell::completionWords(), historyFile());
   editor.completeFileNamesAfter(korvo::shell::Shell::fileCommands());
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
   }
 
   korvo::platform::ModuleLoader module;
-  const std::string modulePath = options.modulePath.empty() ? defaultModulePath() : options.modulePath;
+  const std::string modulePath =
+      options.modulePath.empty() ? defaultModulePath() : options.modulePath;
   if (!module.load(modulePath, &error)) {
     std::fprintf(stderr, "korvo-shell: %s\n", error.c_str());
     return 1;

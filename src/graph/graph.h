@@ -30,7 +30,7 @@ enum class EndSlot : std::uint8_t { kNoArrow = 0, kArrow = 1, kAny = 2 };
 // The slots that every element pattern has, in the commands' order. Texts
 // are views: what they point into must outlive the search.
 struct ElementPattern {
-  std::int32_t unit = -1;                 // open when negative
+  std::int32_t unit = -1;  // open when negative
   EndSlot firstEnd = EndSlot::kAny;
   std::optional<std::string_view> label;  // open when absent
   EndSlot secondEnd = EndSlot::kAny;
@@ -72,8 +72,8 @@ class Graph {
   // std::bad_alloc, and then the graph is as it was.
   void addLink(std::int32_t unitNumber, bool firstArrow, std::string_view label, bool secondArrow,
                std::int32_t secondUnitNumber);
-  void addMarker(std::int32_t unitNumber, bool firstArrow, std::string_view label,
-                 bool secondArrow, std::string_view value);
+  void addMarker(std::int32_t unitNumber, bool firstArrow, std::string_view label, bool secondArrow,
+                 std::string_view value);
 
   const LinkList& links() const { return links_; }
   const MarkerList& markers() const { return markers_; }

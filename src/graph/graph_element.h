@@ -19,7 +19,8 @@ inline constexpr std::uint8_t kFirstArrow = 1;
 inline constexpr std::uint8_t kSecondArrow = 2;
 
 inline constexpr std::uint8_t makeEndFlags(bool firstArrow, bool secondArrow) {
-  return static_cast<std::uint8_t>((firstArrow ? kFirstArrow : 0) | (secondArrow ? kSecondArrow : 0));
+  return static_cast<std::uint8_t>((firstArrow ? kFirstArrow : 0) |
+                                   (secondArrow ? kSecondArrow : 0));
 }
 
 // Appends `text` in double quotes, with a backslash before every backslash

@@ -16,6 +16,4 @@ extern "C" KORVO_API void SendString(const char* command) {
   korvo::sendCommand(gRegistry, command);
 }
 
-extern "C" KORVO_API const char* RecvString(void) {
-  return gRegistry.recvString();
-}
+extern "C" KORVO_API const char* RecvString(void) { return gRegistry.recvString(); }

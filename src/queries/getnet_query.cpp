@@ -23,8 +23,9 @@ void getNetQuery(GraphRegistry& registry, std::string_view arguments) {
   lines.reserve(found.size() + 1);
   for (const NetLink* link : found) {
     // Write the link as seen from the pattern's first end.
-    const bool reversed = linkOrientation(link->unitNumber(), link->secondUnitNumber(),
-                                          pattern.unit, pattern.secondUnit) == Orientation::kReversed;
+    const bool reversed =
+        linkOrientation(link->unitNumber(), link->secondUnitNumber(), pattern.unit,
+                        pattern.secondUnit) == Orientation::kReversed;
     const std::int32_t near = reversed ? link->secondUnitNumber() : link->unitNumber();
     const std::int32_t far = reversed ? link->unitNumber() : link->secondUnitNumber();
     const bool nearArrow = reversed ? link->secondArrow() : link->firstArrow();

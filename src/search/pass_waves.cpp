@@ -313,10 +313,8 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
 // first level, so that the other wave alone goes on to meet it.
 bool PassWaves::restartHolding(Sides sides) {
   if (restarted_) return false;
-  const bool holdForward =
-      sides.forward && nextFront_.size() > kImbalance * nextBack_.size();
-  const bool holdBackward =
-      sides.backward && nextBack_.size() > kImbalance * nextFront_.size();
+  const bool holdForward = sides.forward && nextFront_.size() > kImbalance * nextBack_.size();
+  const bool holdBackward = sides.backward && nextBack_.size() > kImbalance * nextFront_.size();
   if (!holdForward && !holdBackward) return false;
   restarted_ = true;
   allowed_ = {!holdForward, !holdBackward};

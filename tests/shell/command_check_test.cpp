@@ -65,8 +65,8 @@ class CommandCheckTest : public ::testing::Test {
     const GraphSnapshot before = snapshot();
     const Answer answer = session_->execute(command, true);
     const GraphSnapshot after = snapshot();
-    const bool added = after.links.size() + after.markers.size() >
-                       before.links.size() + before.markers.size();
+    const bool added =
+        after.links.size() + after.markers.size() > before.links.size() + before.markers.size();
     switch (answer.kind) {
       case AnswerKind::kUnrecognised:
         EXPECT_EQ(after.graphNumber, before.graphNumber);
@@ -267,21 +267,26 @@ TEST(CommandCheckMessageTest, NamesTheFieldAndTheNearestWord) {
     const char* command;
     const char* message;
   } cases[] = {
-      {"net(1,-,a,>,2)", "the module ignores this: 'net' is not a command word (did you mean NET?)"},
+      {"net(1,-,a,>,2)",
+       "the module ignores this: 'net' is not a command word (did you mean NET?)"},
       {"GETNT(,,,,)", "(did you mean GETNET?)"},
       {"GETNETS(,,,,)", "the first unit '(' is not a number, so it matches any unit"},
       {"getActivNum", "(did you mean getActivNumber?)"},
-      {" new", "the module ignores this: a command must not begin with a blank (did you mean new?)"},
+      {" new",
+       "the module ignores this: a command must not begin with a blank (did you mean new?)"},
       {"new ", "nothing may follow new, not even a blank"},
-      {"NET(1,-,a,-)", "no ',' after the second end field (NET(first unit, first end, label, "
-                       "second end, second unit))"},
+      {"NET(1,-,a,-)",
+       "no ',' after the second end field (NET(first unit, first end, label, "
+       "second end, second unit))"},
       {"MARKER(1,-,m,-,A", "the value has no ')' after it"},
       {"NET(1,-,\"a,-,2)", "the quoted label is not closed"},
       {"GETWAY(A", "the start value has no ',' after it"},
-      {"NET(x,-,a,>,y)", "the first unit 'x' is not a number and is read as 0; the second unit "
-                         "'y' is not a number and is read as 0"},
-      {"NET(1,-,a,>,4294967296)", "the second unit '4294967296' is out of range and is read as "
-                                  "2147483647"},
+      {"NET(x,-,a,>,y)",
+       "the first unit 'x' is not a number and is read as 0; the second unit "
+       "'y' is not a number and is read as 0"},
+      {"NET(1,-,a,>,4294967296)",
+       "the second unit '4294967296' is out of range and is read as "
+       "2147483647"},
       {"GETNET(x,,,,)", "the first unit 'x' is not a number, so it matches any unit"},
       {"GETNET(-5,,,,)", "the first unit '-5' is negative, so it matches any unit"},
       {"GETMARKER( -1,,,,)", "the unit ' -1' is negative, so it matches any unit"},

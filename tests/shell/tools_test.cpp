@@ -66,7 +66,8 @@ TEST(ShellTextCodecTest, Cp1251IsOneToOneOnEveryByte) {
     EXPECT_EQ(back, original);
     EXPECT_EQ(shown.size() == 1, byte < 0x80);
   }
-  EXPECT_EQ(codec.toShell("\xC0\xFF\xA8\xB9\x88"), "\xD0\x90\xD1\x8F\xD0\x81\xE2\x84\x96\xE2\x82\xAC");
+  EXPECT_EQ(codec.toShell("\xC0\xFF\xA8\xB9\x88"),
+            "\xD0\x90\xD1\x8F\xD0\x81\xE2\x84\x96\xE2\x82\xAC");
 }
 
 TEST(ShellTextCodecTest, Cp1251RefusesWhatItCannotCarry) {
@@ -77,8 +78,8 @@ TEST(ShellTextCodecTest, Cp1251RefusesWhatItCannotCarry) {
   } cases[] = {
       {"a\xFF", "the text is not valid UTF-8 (byte 2)"},
       {"\xD0", "the text is not valid UTF-8 (byte 1)"},
-      {"\xC0\x80", "the text is not valid UTF-8 (byte 1)"},          // overlong
-      {"\xED\xA0\x80", "the text is not valid UTF-8 (byte 1)"},      // a surrogate
+      {"\xC0\x80", "the text is not valid UTF-8 (byte 1)"},      // overlong
+      {"\xED\xA0\x80", "the text is not valid UTF-8 (byte 1)"},  // a surrogate
       {"x\xE4\xB8\xAD", "the character at byte 2 has no Windows-1251 form"},
   };
   for (const Case& c : cases) {
@@ -214,7 +215,8 @@ TEST(ShellOptionsTest, CommandLines) {
   }
   Options options;
   std::string error;
-  ASSERT_TRUE(parseOptions({"--module", "m.so", "a", "-", "--raw", "--", "--echo"}, &options, &error));
+  ASSERT_TRUE(
+      parseOptions({"--module", "m.so", "a", "-", "--raw", "--", "--echo"}, &options, &error));
   EXPECT_EQ(options.modulePath, "m.so");
   EXPECT_TRUE(options.raw);
   EXPECT_FALSE(options.echo);
@@ -224,8 +226,9 @@ TEST(ShellOptionsTest, CommandLines) {
 TEST(ShellOptionsTest, UsageShowsEveryOption) {
   // The usage is made from the same table that parseOptions reads.
   const std::string& usage = usageText();
-  EXPECT_TRUE(usage.starts_with("usage: korvo-shell [--module PATH] [--raw] [--echo] [--bail] "
-                                "[--encoding NAME] [-init FILE] [FILE...]\n"))
+  EXPECT_TRUE(
+      usage.starts_with("usage: korvo-shell [--module PATH] [--raw] [--echo] [--bail] "
+                        "[--encoding NAME] [-init FILE] [FILE...]\n"))
       << usage;
   for (const char* line : {"\n  --module PATH        load", "\n  --bail               stop",
                            "\n  -init, --init FILE   run FILE", "\n  --help, -h           print",
@@ -236,8 +239,9 @@ TEST(ShellOptionsTest, UsageShowsEveryOption) {
 
 TEST(ShellCommandWordsTest, OneTableForKindsCompletionAndHelp) {
   const std::vector<std::string> words = Shell::completionWords();
-  for (const char* word : {"new", "getActivNumber", "getNewUnitNumber", "NET(", "MARKER(", "GETNET(",
-                           "GETMARKER(", "GETWAY(", "HELP", "HELP:new", ".help", ".import"}) {
+  for (const char* word :
+       {"new", "getActivNumber", "getNewUnitNumber", "NET(", "MARKER(", "GETNET(", "GETMARKER(",
+        "GETWAY(", "HELP", "HELP:new", ".help", ".import"}) {
     EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
   }
   for (const char* name : {"NET", "NET(", "GETWAY", "HELP:new", "HELP:", "new"}) {

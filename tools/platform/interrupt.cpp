@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <signal.h>
+#  include <signal.h>
 #endif
 
 namespace korvo::platform {

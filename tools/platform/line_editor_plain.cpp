@@ -8,7 +8,7 @@
 #include "platform/interrupt.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #endif
 
 namespace korvo::platform {

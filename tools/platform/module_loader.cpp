@@ -1,12 +1,12 @@
 #include "platform/module_loader.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <dlfcn.h>
-#include <unistd.h>
+#  include <dlfcn.h>
+#  include <unistd.h>
 
-#include <climits>
+#  include <climits>
 #endif
 
 namespace korvo::platform {
@@ -59,8 +59,8 @@ bool ModuleLoader::load(const std::string& path, std::string* error) {
   auto send = reinterpret_cast<KorvoSendStringFn>(findSymbol(module, "SendString"));
   auto recv = reinterpret_cast<KorvoRecvStringFn>(findSymbol(module, "RecvString"));
   if (send == nullptr || recv == nullptr) {
-    *error = "module '" + path + "' lacks the export " +
-             (send == nullptr ? "SendString" : "RecvString");
+    *error =
+        "module '" + path + "' lacks the export " + (send == nullptr ? "SendString" : "RecvString");
     closeLibrary(module);
     return false;
   }

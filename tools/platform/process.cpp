@@ -3,15 +3,15 @@
 #include "platform/interrupt.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#  include <signal.h>
+#  include <spawn.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#  include <cerrno>
+#  include <cstring>
 
 extern char** environ;
 #endif
@@ -54,8 +54,8 @@ std::string lastErrorText(const char* what) {
 
 }  // namespace
 
-bool runProgram(const std::vector<std::string>& arguments, std::string_view input,
-                int* exitStatus, std::string* error) {
+bool runProgram(const std::vector<std::string>& arguments, std::string_view input, int* exitStatus,
+                std::string* error) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -127,8 +127,8 @@ class SigpipeIgnored {
 
 }  // namespace
 
-bool runProgram(const std::vector<std::string>& arguments, std::string_view input,
-                int* exitStatus, std::string* error) {
+bool runProgram(const std::vector<std::string>& arguments, std::string_view input, int* exitStatus,
+                std::string* error) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);

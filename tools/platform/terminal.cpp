@@ -1,13 +1,13 @@
 #include "platform/terminal.h"
 
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
+#  include <fcntl.h>
+#  include <io.h>
+#  include <windows.h>
 
-#include <cstdio>
+#  include <cstdio>
 #else
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 namespace korvo::platform {

@@ -147,8 +147,8 @@ class FieldReader {
 
   std::string outOfRange(std::string_view name, std::string_view field,
                          const NumberReading& reading) {
-    return "the " + std::string(name) + " '" + shown(field) +
-           "' is out of range and is read as " + std::to_string(reading.value);
+    return "the " + std::string(name) + " '" + shown(field) + "' is out of range and is read as " +
+           std::to_string(reading.value);
   }
 
   std::string_view rest_;
@@ -257,8 +257,8 @@ CommandCheck unrecognised(std::string_view command,
   const std::size_t start = command.find_first_not_of(" \t\r\n");
   const std::string_view body = start == std::string_view::npos ? "" : command.substr(start);
   std::size_t end = 0;
-  while (end < body.size() && (std::isalpha(static_cast<unsigned char>(body[end])) ||
-                               body[end] == ':')) {
+  while (end < body.size() &&
+         (std::isalpha(static_cast<unsigned char>(body[end])) || body[end] == ':')) {
     ++end;
   }
   const std::string_view word = body.substr(0, end);
@@ -297,8 +297,8 @@ std::string_view nearestCommandWord(std::string_view word) {
   std::string_view best;
   std::size_t bestDistance = std::numeric_limits<std::size_t>::max();
   for (const CommandWord& entry : commandWords()) {
-    const std::string_view candidate = entry.word == "HELP:" ? std::string_view("HELP:new")
-                                                             : entry.word;
+    const std::string_view candidate =
+        entry.word == "HELP:" ? std::string_view("HELP:new") : entry.word;
     const std::size_t distance = editDistance(word, candidate);
     if (distance < bestDistance) {
       best = candidate;

@@ -146,9 +146,7 @@ const CommandWord* findNamed(std::string_view name, bool anyCase) {
 
 const CommandWord* findCommandWord(std::string_view name) { return findNamed(name, false); }
 
-const CommandWord* findCommandWordAnyCase(std::string_view name) {
-  return findNamed(name, true);
-}
+const CommandWord* findCommandWordAnyCase(std::string_view name) { return findNamed(name, true); }
 
 AnswerKind answerKindOf(std::string_view command) {
   const CommandWord* entry = recognise(command);

@@ -19,14 +19,14 @@ enum class AnswerKind {
 };
 
 struct CommandWord {
-  std::string_view word;     // "NET", "getActivNumber", "HELP:"...
-  bool prefix;               // recognised by the first bytes, not the whole text
+  std::string_view word;  // "NET", "getActivNumber", "HELP:"...
+  bool prefix;            // recognised by the first bytes, not the whole text
   AnswerKind answer;
-  std::string_view completion;  // what Tab offers ("NET(")
-  std::string_view form;     // the form line of docs/commands.md
-  std::string_view summary;  // one line
+  std::string_view completion;           // what Tab offers ("NET(")
+  std::string_view form;                 // the form line of docs/commands.md
+  std::string_view summary;              // one line
   std::vector<std::string_view> fields;  // "name: how it is read"
-  std::string_view example;  // one command
+  std::string_view example;              // one command
 };
 
 // Every command word, in the order the dispatcher tries them ("HELP" and the

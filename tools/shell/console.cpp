@@ -33,9 +33,8 @@ bool Console::printLines(const std::string& prefix, std::size_t total,
 
 void Console::reportInterruptedPrintout(const std::string& prefix, std::size_t printed,
                                         std::size_t total) {
-  reportError(prefix + "interrupted: " + std::to_string(printed) + " of " +
-              std::to_string(total) + (total == 1 ? " line" : " lines") +
-              " printed; the graph stays as it is");
+  reportError(prefix + "interrupted: " + std::to_string(printed) + " of " + std::to_string(total) +
+              (total == 1 ? " line" : " lines") + " printed; the graph stays as it is");
 }
 
 void Console::reportError(const std::string& message) {

@@ -30,8 +30,7 @@ class Console {
   // then.
   bool printLines(const std::string& prefix, std::size_t total,
                   const std::function<void(std::size_t)>& printLine);
-  void reportInterruptedPrintout(const std::string& prefix, std::size_t printed,
-                                 std::size_t total);
+  void reportInterruptedPrintout(const std::string& prefix, std::size_t printed, std::size_t total);
   // A message on standard error, after FILE:LINE of the line being run;
   // a note tells of no failure, but goes the same way.
   void reportError(const std::string& message);

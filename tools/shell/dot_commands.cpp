@@ -105,8 +105,7 @@ bool dotStats(DotContext& shell, const DotCall&) {
 
 // Prints `line` followed by the words of `text`, going on to lines that
 // start with `indent` blanks where the help's width would be passed.
-void printWrapped(Console& console, std::string line, std::string_view text,
-                  std::size_t indent) {
+void printWrapped(Console& console, std::string line, std::string_view text, std::size_t indent) {
   // Lines of help stay within this many columns.
   constexpr std::size_t kWidth = 100;
   std::size_t at = 0;
@@ -155,8 +154,8 @@ void describeCommandWord(Console& console, const CommandWord& word, const std::s
   for (std::string_view field : word.fields) printWrapped(console, "  ", field, 4);
   console.print("Example: " + std::string(word.example));
   if (!wanted.starts_with(word.word)) {
-    console.print("The module takes it only as " + std::string(word.word) + ", not as " +
-                  wanted + ".");
+    console.print("The module takes it only as " + std::string(word.word) + ", not as " + wanted +
+                  ".");
   }
 }
 
@@ -414,8 +413,7 @@ bool runDotCommand(DotContext& shell, std::string_view line) {
   if (!command->wholeText) {
     std::string error;
     if (!splitWords(rest, &call.words, &error)) {
-      shell.console.reportError(std::string(command->name) + ": " + error + "; " +
-                                call.usage());
+      shell.console.reportError(std::string(command->name) + ": " + error + "; " + call.usage());
       return false;
     }
     if (!optionsKnown(shell.console, call)) return false;

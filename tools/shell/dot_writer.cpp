@@ -25,7 +25,8 @@ std::string markerText(const TextCodec& codec, const MarkerRecord& marker) {
   if (!marker.label.empty()) text = dotEscape(codec, marker.label) + ": ";
   text += marker.value.empty() ? std::string("\\\"\\\"") : dotEscape(codec, marker.value);
   if (marker.firstArrow || marker.secondArrow) {
-    text += std::string(" (") + (marker.firstArrow ? "<" : "-") + (marker.secondArrow ? ">" : "-") + ")";
+    text += std::string(" (") + (marker.firstArrow ? "<" : "-") + (marker.secondArrow ? ">" : "-") +
+            ")";
   }
   return text;
 }
@@ -78,9 +79,12 @@ std::string dotHead(const GraphSnapshot& graph, const TextCodec& codec, const Wa
   }
   dot += "];\n";
   if (large) {
-    dot += "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"Helvetica\", "
-           "fontsize=11];\n";
-    dot += "  edge [fontname=\"Helvetica\", fontsize=8, color=\"#00000080\", fontcolor=\"#555555\"];\n";
+    dot +=
+        "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"Helvetica\", "
+        "fontsize=11];\n";
+    dot +=
+        "  edge [fontname=\"Helvetica\", fontsize=8, color=\"#00000080\", "
+        "fontcolor=\"#555555\"];\n";
   } else {
     dot += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=11];\n";
     dot += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
@@ -107,8 +111,8 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
     for (const MarkerRecord* marker : markersOf[unit]) dot += "\\n" + markerText(codec, *marker);
     dot += "\"";
     if (wayUnits.count(unit) != 0) {
-      dot += std::string(", color=\"") + kWayColour + "\", penwidth=2, style=\"rounded,filled\", fillcolor=\"" +
-             kWayFill + "\"";
+      dot += std::string(", color=\"") + kWayColour +
+             "\", penwidth=2, style=\"rounded,filled\", fillcolor=\"" + kWayFill + "\"";
     }
     dot += "];\n";
   }
@@ -123,7 +127,8 @@ std::string dotText(const GraphSnapshot& graph, const TextCodec& codec, const Wa
            "\" [dir=" + direction(link);
     if (!link.label.empty()) dot += ", label=\"" + dotEscape(codec, link.label) + "\"";
     if (wayEdges.count(i) != 0) {
-      dot += std::string(", color=\"") + kWayColour + "\", fontcolor=\"" + kWayColour + "\", penwidth=2.5";
+      dot += std::string(", color=\"") + kWayColour + "\", fontcolor=\"" + kWayColour +
+             "\", penwidth=2.5";
     }
     dot += "];\n";
   }

@@ -38,8 +38,8 @@ inline constexpr const char* kDrawingArguments =
 
 // Reads the words after .dot or .svg. Fails with `*error` set (a short
 // reason; the caller adds the usage line).
-[[nodiscard]] bool parseDrawingWords(const std::vector<std::string>& words,
-                                     DrawingRequest* request, std::string* error);
+[[nodiscard]] bool parseDrawingWords(const std::vector<std::string>& words, DrawingRequest* request,
+                                     std::string* error);
 
 // The units within `depth` links of any of `seeds` (the seeds included).
 std::set<std::int32_t> neighbourhood(const GraphSnapshot& graph,

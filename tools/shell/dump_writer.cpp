@@ -14,8 +14,8 @@ void appendCommand(std::string& script, const TextCodec& codec, const char* word
 }  // namespace
 
 std::string dumpScript(const GraphSnapshot& graph, const TextCodec& codec) {
-  std::string script = "# korvo-shell dump of graph " + graph.graphNumber + ": " +
-                       graph.sizeText() + "\nnew\n";
+  std::string script =
+      "# korvo-shell dump of graph " + graph.graphNumber + ": " + graph.sizeText() + "\nnew\n";
   for (const std::string& line : graph.linkLines) appendCommand(script, codec, "NET(", line);
   for (const std::string& line : graph.markerLines) appendCommand(script, codec, "MARKER(", line);
   return script;

@@ -88,8 +88,7 @@ void noteImported(DotContext& shell, const std::string& path, bool markers,
   const std::size_t bad = count.bad;
   const char* noun =
       markers ? (added == 1 ? " marker" : " markers") : (added == 1 ? " link" : " links");
-  std::string summary =
-      ".import: " + std::to_string(added) + noun + " added from '" + path + "'";
+  std::string summary = ".import: " + std::to_string(added) + noun + " added from '" + path + "'";
   if (bad != 0) {
     summary += ", " + std::to_string(bad) + (bad == 1 ? " bad row" : " bad rows") + " left out";
   }

@@ -16,7 +16,7 @@
 namespace korvo::shell {
 
 struct GraphSnapshot {
-  std::string graphNumber;  // as getActivNumber answers it
+  std::string graphNumber;             // as getActivNumber answers it
   std::vector<std::string> linkLines;  // GETNET(,,,,) lines, order of adding
   std::vector<LinkRecord> links;       // the same, read
   std::vector<std::string> markerLines;

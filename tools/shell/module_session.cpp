@@ -79,7 +79,8 @@ Answer ModuleSession::query(const std::string& command) {
   std::string count = recv();
   std::uint64_t lines = 0;
   auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), lines);
-  if (!isDecimal(count) || error != std::errc() || end != count.data() + count.size()) return answer;
+  if (!isDecimal(count) || error != std::errc() || end != count.data() + count.size())
+    return answer;
   answer.answered = true;
   answer.lines = static_cast<std::size_t>(lines);
   answer.texts.reserve(answer.lines + 1);

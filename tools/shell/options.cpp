@@ -8,10 +8,10 @@ namespace korvo::shell {
 namespace {
 
 struct ShellOption {
-  std::string_view name;     // "--module"
-  std::string_view alias;    // another spelling, or empty
-  std::string_view value;    // the value's name in the usage, empty: none
-  std::string_view help;     // lines joined by "\n"
+  std::string_view name;   // "--module"
+  std::string_view alias;  // another spelling, or empty
+  std::string_view value;  // the value's name in the usage, empty: none
+  std::string_view help;   // lines joined by "\n"
   // Takes the value (empty when the option has none); false with `*error`.
   bool (*apply)(const std::string& value, Options* options, std::string* error);
 };
@@ -29,11 +29,14 @@ const std::vector<ShellOption>& shellOptions() {
          options->modulePath = value;
          return true;
        }},
-      {"--raw", "", "", "print every text that RecvString returns, as returned, in\nthe order returned",
+      {"--raw", "", "",
+       "print every text that RecvString returns, as returned, in\nthe order returned",
        [](const std::string&, Options* options, std::string*) { return options->raw = true; }},
-      {"--echo", "", "", "print each command after the prompt before its answer,\nand comments as they stand",
+      {"--echo", "", "",
+       "print each command after the prompt before its answer,\nand comments as they stand",
        [](const std::string&, Options* options, std::string*) { return options->echo = true; }},
-      {"--bail", "", "", "stop a script at the first command that the module ignores\nor that fails",
+      {"--bail", "", "",
+       "stop a script at the first command that the module ignores\nor that fails",
        [](const std::string&, Options* options, std::string*) { return options->bail = true; }},
       {"--encoding", "", "NAME",
        "bytes (default: texts pass unchanged) or cp1251 (the module's\n"
@@ -77,9 +80,10 @@ std::string makeUsage() {
     if (!option.value.empty()) text.append(" ").append(option.value);
     text.append("]");
   }
-  text += " [FILE...]\n"
-          "Runs Korvo commands, one per line, from each FILE in turn (\"-\" is standard input),\n"
-          "else interactively on a terminal, else from standard input, and prints the answers.\n";
+  text +=
+      " [FILE...]\n"
+      "Runs Korvo commands, one per line, from each FILE in turn (\"-\" is standard input),\n"
+      "else interactively on a terminal, else from standard input, and prints the answers.\n";
   constexpr std::size_t kColumn = 23;
   for (const ShellOption& option : shellOptions()) {
     std::string left = "  ";
@@ -107,8 +111,7 @@ const std::string& usageText() {
   return kText;
 }
 
-bool parseOptions(const std::vector<std::string>& arguments, Options* options,
-                  std::string* error) {
+bool parseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error) {
   bool onlyFiles = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -123,7 +126,8 @@ bool parseOptions(const std::vector<std::string>& arguments, Options* options,
     std::string name = argument;
     std::string value;
     bool hasValue = false;
-    if (std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
+    if (std::size_t equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string::npos) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
       hasValue = true;

@@ -18,7 +18,7 @@ struct Options {
   bool echo = false;
   bool bail = false;
   Encoding encoding = Encoding::kBytes;
-  std::string initFile;  // run before the prompt; empty: none
+  std::string initFile;            // run before the prompt; empty: none
   std::vector<std::string> files;  // "-": standard input
   bool showHelp = false;
   bool showVersion = false;

@@ -26,7 +26,10 @@ std::string rateText(std::size_t done, double seconds) {
 }  // namespace
 
 Progress::Progress(std::string name, std::size_t total, bool enabled)
-    : name_(std::move(name)), total_(total), enabled_(enabled), started_(Clock::now()),
+    : name_(std::move(name)),
+      total_(total),
+      enabled_(enabled),
+      started_(Clock::now()),
       lastDraw_(started_) {}
 
 Progress::~Progress() {
@@ -66,8 +69,8 @@ void Progress::finish(std::size_t done) {
   finished_ = true;
   hide();
   const double seconds = secondsBetween(started_, Clock::now());
-  std::fprintf(stderr, "%s: %zu commands in %.3f s (%s commands/s)\n", name_.c_str(), done,
-               seconds, rateText(done, seconds).c_str());
+  std::fprintf(stderr, "%s: %zu commands in %.3f s (%s commands/s)\n", name_.c_str(), done, seconds,
+               rateText(done, seconds).c_str());
 }
 
 }  // namespace korvo::shell

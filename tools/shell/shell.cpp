@@ -61,8 +61,7 @@ bool Shell::closeOutput() { return console_->closeOutput(); }
 bool Shell::executeLine(std::string_view line) {
   if (settings_.echo) console_->print(std::string(prompt()) + std::string(line));
   const auto started = std::chrono::steady_clock::now();
-  const bool ok =
-      line[0] == '.' ? runDotCommand(*dotContext_, line) : executeModuleCommand(line);
+  const bool ok = line[0] == '.' ? runDotCommand(*dotContext_, line) : executeModuleCommand(line);
   if (settings_.timer) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     char text[64];
@@ -134,8 +133,8 @@ bool Shell::printAnswer(const std::string& command, const Answer& answer) {
   if (answer.kind != AnswerKind::kLines || settings_.raw) {
     // The module's own help texts are Windows-1251: shown as such on a
     // UTF-8 terminal when no encoding was asked for.
-    const bool help = command.starts_with("HELP:") && !settings_.raw &&
-                      codec.encoding() == Encoding::kBytes;
+    const bool help =
+        command.starts_with("HELP:") && !settings_.raw && codec.encoding() == Encoding::kBytes;
     return console_->printLines("", texts.size(), [&](std::size_t i) {
       console_->print(help && !isUtf8(texts[i]) ? TextCodec(Encoding::kCp1251).toShell(texts[i])
                                                 : codec.toShell(texts[i]));
