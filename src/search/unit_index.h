@@ -1,13 +1,16 @@
 // UnitIndex: dense ids for the unit numbers that one path search touches, so
 // that its per-unit working data can live in plain (chunked) arrays.
 //
-// Two forms. An offset table, for numbers that span a range not much wider
-// than the arcs that name them: the id is the offset from the smallest
-// number, and a number inside the range that nothing names still has an id
-// that nothing refers to. A hashed index otherwise: an open-addressing table
-// of (number, id) slots, ids handed out in order of insertion. Ids of a
-// hashed index follow no unit order; callers that need the smallest unit
-// compare unit numbers. Both keep every array in chunks (see ChunkedArray).
+// An offset table, for numbers that span a range not much wider than the
+// arcs that name them: the id is the offset from the smallest number, and a
+// number inside the range that nothing names still has an id that nothing
+// refers to. A hashed index otherwise: an open-addressing table of (number,
+// id) slots, ids handed out in order of insertion. Or both: an offset table
+// over a dense range and a hashed index for the numbers outside it, whose
+// ids follow the range's (a graph packed but for a few far units costs no
+// hashing for the bulk and no table slots for the gap). Ids of a hashed
+// index follow no unit order; callers that need the smallest unit compare
+// unit numbers. Every array is kept in chunks (see ChunkedArray).
 //
 // Example:
 //   UnitIndex dense = UnitIndex::offsetTable(-3, 7);    // dense.idOf(-3) == 0
@@ -42,9 +45,16 @@ class UnitIndex {
   // grows past that as needed). Throws std::bad_alloc.
   static UnitIndex hashed(std::size_t expectedUnits, std::size_t chunkBytes);
 
+  // The ids low..high as an offset table, 0 to high - low, and the numbers
+  // outside hashed (about `expectedOthers` of them), ids from high - low + 1
+  // on. high - low must be below 2^31. Throws std::bad_alloc.
+  static UnitIndex withDenseRange(std::int32_t low, std::int32_t high, std::size_t expectedOthers,
+                                  std::size_t chunkBytes);
+
   // Hashed: the id of `unit`, a new one (size() before the call) if it had
   // none. Throws std::bad_alloc, and then the index is as it was.
   std::uint32_t insert(std::int32_t unit) {
+    if (inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = home(unit);
     for (;; slot = (slot + 1) & mask) {
@@ -52,8 +62,9 @@ class UnitIndex {
       if (held.id == kEmpty) break;
       if (held.unit == unit) return held.id;
     }
-    if (3 * (std::size_t{size_} + 1) > 2 * slots_.size()) {
-      rehash(slotBitsFor(2 * (std::size_t{size_} + 1)));
+    const std::size_t hashed = std::size_t{size_} - dense_ + 1;
+    if (3 * hashed > 2 * slots_.size()) {
+      rehash(slotBitsFor(2 * hashed));
       return insert(unit);
     }
     slots_[slot] = {unit, size_};
@@ -62,7 +73,7 @@ class UnitIndex {
 
   // Asks for the memory that insert(), idOf() or find() of `unit` will read.
   void prefetch(std::int32_t unit) const {
-    if (!isOffsetTable()) korvo::prefetch(&slots_[home(unit)]);
+    if (!isOffsetTable() && !inDenseRange(unit)) korvo::prefetch(&slots_[home(unit)]);
   }
 
   // One past the largest id.
@@ -71,7 +82,7 @@ class UnitIndex {
   // The id of a unit that has one: in the range of an offset table, or
   // inserted into a hashed index (otherwise the answer is meaningless).
   std::uint32_t idOf(std::int32_t unit) const {
-    if (isOffsetTable()) return static_cast<std::uint32_t>(unit) - bias();
+    if (isOffsetTable() || inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
     // Slots from a unit's home to its own are all used, so the first that
     // holds the unit's number is its own.
     const std::size_t mask = slots_.size() - 1;
@@ -82,11 +93,8 @@ class UnitIndex {
 
   // The id of `unit`, or none when it has none.
   std::optional<std::uint32_t> find(std::int32_t unit) const {
-    if (isOffsetTable()) {
-      const std::int64_t offset = std::int64_t{unit} - base_;
-      if (offset < 0 || offset >= std::int64_t{size_}) return std::nullopt;
-      return static_cast<std::uint32_t>(offset);
-    }
+    if (inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
+    if (isOffsetTable()) return std::nullopt;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = home(unit);; slot = (slot + 1) & mask) {
       const Slot& held = slots_[slot];
@@ -95,11 +103,18 @@ class UnitIndex {
     }
   }
 
+  // Offset table only, no hashed numbers.
   bool isOffsetTable() const { return slotBits_ == 0; }
 
-  // An offset table: the 32-bit pattern of the smallest number, which
-  // idOf() subtracts.
+  // The numbers with ids by offset: bias() .. bias() + denseSize() - 1 (as
+  // 32-bit patterns), so that idOf() of such a number is its pattern minus
+  // bias().
   std::uint32_t bias() const { return static_cast<std::uint32_t>(base_); }
+  std::uint32_t denseSize() const { return dense_; }
+
+  bool inDenseRange(std::int32_t unit) const {
+    return static_cast<std::uint32_t>(unit) - bias() < dense_;
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = kNoId;
@@ -118,9 +133,10 @@ class UnitIndex {
   }
   void rehash(unsigned slotBits);
 
-  // Offset table.
+  // The offset table's smallest number and its count of numbers (0: none).
   std::int32_t base_ = 0;
-  // Both: the number of ids.
+  std::uint32_t dense_ = 0;
+  // The number of ids, the dense range's first.
   std::uint32_t size_ = 0;
   // Hashed: 2^slotBits_ slots, at most two thirds of them used.
   unsigned slotBits_ = 0;
