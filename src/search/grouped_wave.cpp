@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -344,6 +345,49 @@ struct DenseRange {
   std::int32_t high = 0;
   std::uint64_t endpoints = 0;  // arc ends inside
   std::uint64_t others = 0;     // arc ends outside
+  std::uint64_t distinct = 0;   // about how many units the arcs have
+};
+
+// An estimate of the distinct units among those added (within a few per
+// cent), in 4 KiB, so that a hashed index can be sized once: growing it
+// would hold the old table beside one twice as large.
+class DistinctCount {
+ public:
+  void add(std::int32_t unit) {
+    const std::uint64_t hash = mix(static_cast<std::uint32_t>(unit));
+    const std::size_t bucket = static_cast<std::size_t>(hash >> (64 - kBucketBits));
+    const auto rank =
+        static_cast<std::uint8_t>(std::countl_zero((hash << kBucketBits) | kRankStop) + 1);
+    ranks_[bucket] = std::max(ranks_[bucket], rank);
+  }
+
+  std::uint64_t estimate() const {
+    constexpr double m = kBuckets;
+    double sum = 0;
+    std::size_t empty = 0;
+    for (std::uint8_t rank : ranks_) {
+      sum += std::ldexp(1.0, -rank);
+      empty += rank == 0 ? 1 : 0;
+    }
+    double e = 0.7213 / (1 + 1.079 / m) * m * m / sum;
+    // Few units: counting the empty buckets is the better estimate.
+    if (e <= 2.5 * m && empty != 0) e = m * std::log(m / static_cast<double>(empty));
+    return static_cast<std::uint64_t>(e);
+  }
+
+ private:
+  static std::uint64_t mix(std::uint64_t x) {
+    x *= 0x9E3779B97F4A7C15ull;
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
+    return x;
+  }
+
+  static constexpr unsigned kBucketBits = 12;
+  static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  static constexpr std::uint64_t kRankStop = std::uint64_t{1} << (kBucketBits - 1);
+  std::array<std::uint8_t, kBuckets> ranks_{};
 };
 
 DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64_t widthLimit) {
@@ -352,12 +396,12 @@ DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64
   const std::uint64_t range = bounds.range();
   const int bits = std::bit_width(range - 1);
   const int shift = bits > 16 ? bits - 16 : 0;
-  const std::uint64_t most = widthLimit >> shift;
-  if (most == 0) return dense;
+  const std::uint64_t most = std::max<std::uint64_t>(widthLimit >> shift, 1);
   const std::size_t buckets = static_cast<std::size_t>(((range - 1) >> shift) + 1);
   std::vector<std::uint64_t> counts(buckets, 0);
   const auto low = static_cast<std::uint32_t>(bounds.low);
   std::uint64_t total = 0;
+  auto distinct = std::make_unique<DistinctCount>();
   for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
     for (const LinkKey& key : keys.chunk(c)) {
       std::int32_t tail = 0;
@@ -365,9 +409,12 @@ DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64
       if (!arcOf(key, &tail, &head)) continue;
       ++counts[(static_cast<std::uint32_t>(tail) - low) >> shift];
       ++counts[(static_cast<std::uint32_t>(head) - low) >> shift];
+      distinct->add(tail);
+      distinct->add(head);
       total += 2;
     }
   }
+  dense.distinct = distinct->estimate();
   const std::size_t width = static_cast<std::size_t>(std::min<std::uint64_t>(most, buckets));
   std::uint64_t sum = 0;
   for (std::size_t b = 0; b < width; ++b) sum += counts[b];
@@ -383,7 +430,10 @@ DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64
   }
   const std::uint64_t first = std::uint64_t{bestFirst} << shift;
   const std::uint64_t last = std::min<std::uint64_t>(range, first + (std::uint64_t{width} << shift)) - 1;
-  if (2 * best < last - first + 1) return dense;
+  if ((widthLimit >> shift) == 0 || 2 * best < last - first + 1) {
+    dense.endpoints = 0;
+    return dense;
+  }
   dense.low = static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(first));
   dense.high = static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(last));
   dense.endpoints = best;
@@ -410,10 +460,10 @@ UnitIndex waveIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
     index = UnitIndex::withDenseRange(dense.low, dense.high, dense.others / 2 + startCount,
                                       chunkBytes);
   } else {
-    // About one unit for every two arcs, as in a graph with an average
-    // degree of 4; the table grows if there are more.
-    index = UnitIndex::hashed(
-        std::min<std::uint64_t>(bounds.range(), levels.arcCount / 2 + startCount), chunkBytes);
+    // The estimate and a margin of several of its errors; the table grows
+    // if there are more.
+    const std::uint64_t expected = dense.distinct + dense.distinct / 16 + startCount + 64;
+    index = UnitIndex::hashed(std::min<std::uint64_t>(bounds.range(), expected), chunkBytes);
   }
   forEachUnit(starts, [&](std::int32_t unit) { index.insert(unit); });
   return index;

@@ -55,16 +55,15 @@ class UnitIndex {
   // none. Throws std::bad_alloc, and then the index is as it was.
   std::uint32_t insert(std::int32_t unit) {
     if (inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
-    const std::size_t mask = slots_.size() - 1;
     std::size_t slot = home(unit);
-    for (;; slot = (slot + 1) & mask) {
+    for (;; slot = next(slot)) {
       const Slot& held = slots_[slot];
       if (held.id == kEmpty) break;
       if (held.unit == unit) return held.id;
     }
     const std::size_t hashed = std::size_t{size_} - dense_ + 1;
-    if (3 * hashed > 2 * slots_.size()) {
-      rehash(slotBitsFor(2 * hashed));
+    if (3 * hashed > 2 * slotCount_) {
+      rehash(slotsFor(2 * slotCount_ / 3 + 1));  // twice the slots
       return insert(unit);
     }
     slots_[slot] = {unit, size_};
@@ -85,9 +84,8 @@ class UnitIndex {
     if (isOffsetTable() || inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
     // Slots from a unit's home to its own are all used, so the first that
     // holds the unit's number is its own.
-    const std::size_t mask = slots_.size() - 1;
     std::size_t slot = home(unit);
-    while (slots_[slot].unit != unit) slot = (slot + 1) & mask;
+    while (slots_[slot].unit != unit) slot = next(slot);
     return slots_[slot].id;
   }
 
@@ -95,8 +93,7 @@ class UnitIndex {
   std::optional<std::uint32_t> find(std::int32_t unit) const {
     if (inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
     if (isOffsetTable()) return std::nullopt;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = home(unit);; slot = (slot + 1) & mask) {
+    for (std::size_t slot = home(unit);; slot = next(slot)) {
       const Slot& held = slots_[slot];
       if (held.id == kEmpty) return std::nullopt;
       if (held.unit == unit) return held.id;
@@ -104,7 +101,7 @@ class UnitIndex {
   }
 
   // Offset table only, no hashed numbers.
-  bool isOffsetTable() const { return slotBits_ == 0; }
+  bool isOffsetTable() const { return slotCount_ == 0; }
 
   // The numbers with ids by offset: bias() .. bias() + denseSize() - 1 (as
   // 32-bit patterns), so that idOf() of such a number is its pattern minus
@@ -124,22 +121,25 @@ class UnitIndex {
     std::uint32_t id;  // kEmpty: a free slot
   };
 
-  static unsigned slotBitsFor(std::size_t units);
+  static std::size_t slotsFor(std::size_t units);
 
+  // The hash's high 32 bits scaled to the slot count, which need not be a
+  // power of two: a table sized to its units wastes no half of its room.
   std::size_t home(std::int32_t unit) const {
-    return static_cast<std::size_t>(
-        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >>
-        (64 - slotBits_));
+    const std::uint64_t hash =
+        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<std::size_t>((hash * slotCount_) >> 32);
   }
-  void rehash(unsigned slotBits);
+  std::size_t next(std::size_t slot) const { return slot + 1 == slotCount_ ? 0 : slot + 1; }
+  void rehash(std::size_t slotCount);
 
   // The offset table's smallest number and its count of numbers (0: none).
   std::int32_t base_ = 0;
   std::uint32_t dense_ = 0;
   // The number of ids, the dense range's first.
   std::uint32_t size_ = 0;
-  // Hashed: 2^slotBits_ slots, at most two thirds of them used.
-  unsigned slotBits_ = 0;
+  // Hashed: slotCount_ slots, at most two thirds of them used.
+  std::size_t slotCount_ = 0;
   std::size_t chunkBytes_ = kDefaultChunkBytes;
   ChunkedArray<Slot> slots_;
 };
