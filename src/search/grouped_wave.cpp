@@ -441,33 +441,68 @@ DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64
   return dense;
 }
 
-// The index for the wave: an offset table while the units are packed;
+// How the wave's index is made: an offset table while the units are packed;
 // otherwise an offset table over the range that holds most units (when one
-// does) with the others hashed, or all hashed; here with the start units
-// only (the arcs' units go in while the arcs are grouped).
-UnitIndex waveIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
-                    const FirstLevels& levels, std::size_t startCount, std::size_t chunkBytes) {
+// does) with the others hashed, or all hashed.
+struct IndexPlan {
+  enum class Kind { kOffsetTable, kDenseRange, kHashed } kind = Kind::kHashed;
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  std::uint64_t expected = 0;  // hashed units
+};
+
+IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
+                    const FirstLevels& levels, std::size_t startCount) {
   UnitBounds bounds = levels.bounds;
   forEachUnit(starts, [&](std::int32_t unit) { bounds.add(unit); });
   const std::uint64_t packedLimit =
       UnitIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
-  if (bounds.range() <= packedLimit) return UnitIndex::offsetTable(bounds.low, bounds.high);
-
-  UnitIndex index;
+  if (bounds.range() <= packedLimit) {
+    return {IndexPlan::Kind::kOffsetTable, bounds.low, bounds.high, 0};
+  }
   const DenseRange dense = levels.arcCount == 0 ? DenseRange{}
                                                 : denseBulk(keys, levels.bounds, packedLimit);
   if (dense.endpoints != 0) {
-    index = UnitIndex::withDenseRange(dense.low, dense.high, dense.others / 2 + startCount,
-                                      chunkBytes);
-  } else {
-    // The estimate and a margin of several of its errors; the table grows
-    // if there are more.
-    const std::uint64_t expected = dense.distinct + dense.distinct / 16 + startCount + 64;
-    index = UnitIndex::hashed(std::min<std::uint64_t>(bounds.range(), expected), chunkBytes);
+    return {IndexPlan::Kind::kDenseRange, dense.low, dense.high, dense.others / 2 + startCount};
   }
+  // The estimate and a margin of several of its errors; the table grows if
+  // there are more.
+  const std::uint64_t expected = dense.distinct + dense.distinct / 16 + startCount + 64;
+  return {IndexPlan::Kind::kHashed, 0, 0, std::min<std::uint64_t>(bounds.range(), expected)};
+}
+
+// The index of `plan` with the start units in it (the arcs' units go in
+// while the arcs are grouped, or by insertArcUnits).
+UnitIndex makeIndex(const IndexPlan& plan, const ChunkedArray<std::int32_t>& starts,
+                    std::size_t chunkBytes) {
+  if (plan.kind == IndexPlan::Kind::kOffsetTable) {
+    return UnitIndex::offsetTable(plan.low, plan.high);
+  }
+  UnitIndex index = plan.kind == IndexPlan::Kind::kDenseRange
+                        ? UnitIndex::withDenseRange(plan.low, plan.high, plan.expected, chunkBytes)
+                        : UnitIndex::hashed(plan.expected, chunkBytes);
   forEachUnit(starts, [&](std::int32_t unit) { index.insert(unit); });
   return index;
 }
+
+// Inserts the arcs' units in the order the grouping does (link order, tail
+// before head), so that a remade index gives every unit its id again.
+void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    for (const LinkKey& key : keys.chunk(c)) {
+      std::int32_t tail = 0;
+      std::int32_t head = 0;
+      if (!arcOf(key, &tail, &head)) continue;
+      index->insert(tail);
+      index->insert(head);
+    }
+  }
+}
+
+// A hashed index with at least one unit for this many arcs is dropped while
+// the wave runs and made again for the walk back: one more pass, and the
+// peak is no longer the index, the arcs and the queue at once.
+constexpr std::size_t kArcsPerUnitToDrop = 8;
 
 // Levels 1 and 2 from the first pass: true when they settle the answer.
 bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_t chunkBytes,
@@ -509,16 +544,21 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends,
   if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
 
   // The wave, from level 1 again, over all arcs.
-  UnitIndex index = waveIndex(keys, ends.starts, levels,
-                              markerIndex(ends.starts, chunkBytes).size(), chunkBytes);
+  const std::size_t startCount = markerIndex(ends.starts, chunkBytes).size();
+  const IndexPlan plan = planIndex(keys, ends.starts, levels, startCount);
+  UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
   auto leaving = std::make_unique<LeavingArcs>();
   groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, leaving.get());
-  ChunkedBits goalIds(index.size(), chunkBytes);
+  const std::uint32_t unitCount = index.size();
+  ChunkedBits goalIds(unitCount, chunkBytes);
   forEachUnit(ends.goals, [&](std::int32_t unit) {
     if (auto id = index.find(unit)) goalIds.insert(*id);
   });
-  Wave wave(index.size(), goalIds, chunkBytes);
+  Wave wave(unitCount, goalIds, chunkBytes);
   forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit)); });
+  const bool dropIndex =
+      std::size_t{unitCount - index.denseSize()} * kArcsPerUnitToDrop >= levels.arcCount;
+  if (dropIndex) index = UnitIndex();
   bool more = wave.closeLevel();
   while (!wave.found() && more) {
     wave.followLevel(*leaving);
@@ -528,6 +568,10 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends,
   if (!wave.found()) {
     result.outcome = WayOutcome::kNoWay;
     return result;
+  }
+  if (dropIndex) {
+    index = makeIndex(plan, ends.starts, chunkBytes);
+    insertArcUnits(keys, &index);
   }
   // The found unit: the smallest goal reached (all of them are on level D).
   bool any = false;
