@@ -463,7 +463,9 @@ IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
   const DenseRange dense = levels.arcCount == 0 ? DenseRange{}
                                                 : denseBulk(keys, levels.bounds, packedLimit);
   if (dense.endpoints != 0) {
-    return {IndexPlan::Kind::kDenseRange, dense.low, dense.high, dense.others / 2 + startCount};
+    // No more units outside than arc ends there, nor than units in all.
+    const std::uint64_t others = std::min(dense.others, dense.distinct + dense.distinct / 16);
+    return {IndexPlan::Kind::kDenseRange, dense.low, dense.high, others + startCount + 64};
   }
   // The estimate and a margin of several of its errors; the table grows if
   // there are more.

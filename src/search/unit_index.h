@@ -63,7 +63,7 @@ class UnitIndex {
     }
     const std::size_t hashed = std::size_t{size_} - dense_ + 1;
     if (3 * hashed > 2 * slotCount_) {
-      rehash(slotsFor(2 * slotCount_ / 3 + 1));  // twice the slots
+      rehash(slotsFor(4 * slotCount_ / 3));  // twice the slots
       return insert(unit);
     }
     slots_[slot] = {unit, size_};
