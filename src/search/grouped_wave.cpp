@@ -267,11 +267,19 @@ class WalkBack {
  public:
   WalkBack(Wave& wave, std::size_t chunkBytes) : reached_(wave.reached()) {
     const std::size_t words = reached_.wordCount();
-    before_.reset(words, chunkBytes);
-    std::uint32_t count = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-      before_[w] = count;
-      count += static_cast<std::uint32_t>(std::popcount(reached_.word(w)));
+    const auto reachedCount = static_cast<std::uint32_t>(wave.queue().size());
+    // Places by rank only when they save room: counting bits costs time.
+    byId_ = std::size_t{reachedCount} * 2 > words * 64;
+    std::uint32_t count = reachedCount;
+    if (byId_) {
+      count = static_cast<std::uint32_t>(std::min<std::size_t>(words * 64, kNoId));
+    } else {
+      before_.reset(words, chunkBytes);
+      count = 0;
+      for (std::size_t w = 0; w < words; ++w) {
+        before_[w] = count;
+        count += static_cast<std::uint32_t>(std::popcount(reached_.word(w)));
+      }
     }
     levels_.reset(count, chunkBytes);
     const ChunkedArray<std::uint32_t>& queue = wave.queue();
@@ -286,22 +294,33 @@ class WalkBack {
     lastIn_.fill(kNoId);
   }
 
-  // The pass over the keys that sets lastIn.
+  // The pass over the keys that sets lastIn. The levels of a link's units
+  // lie anywhere in memory, so their places are found kLinksAhead links
+  // before they are compared, and asked for then.
   void findLinks(const LinkKeys& keys, const UnitIndex& index) {
+    std::array<Places, kLinksAhead> ahead;
     for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
       const auto chunk = keys.chunk(c);
       const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
-      for (std::size_t i = 0; i < chunk.size(); ++i) {
-        std::int32_t tail = 0;
-        std::int32_t head = 0;
-        if (!arcOf(chunk[i], &tail, &head)) continue;
-        const std::optional<std::uint32_t> headId = index.find(head);
-        if (!headId || !reached_.contains(*headId)) continue;
-        const std::optional<std::uint32_t> tailId = index.find(tail);
-        if (!tailId || !reached_.contains(*tailId)) continue;
-        const std::uint32_t headPlace = place(*headId);
-        if (levels_[place(*tailId)] + 1 == levels_[headPlace]) {
-          lastIn_[headPlace] = first + static_cast<std::uint32_t>(i);
+      const std::size_t n = chunk.size();
+      for (std::size_t i = 0; i < n + kLinksAhead; ++i) {
+        if (i >= kLinksAhead) {
+          const Places link = ahead[i % kLinksAhead];
+          if (link.head != kNoId && levels_[link.tail] + 1 == levels_[link.head]) {
+            lastIn_[link.head] = first + static_cast<std::uint32_t>(i - kLinksAhead);
+          }
+        }
+        if (i + kLinksAhead < n) {
+          index.prefetch(chunk[i + kLinksAhead].unitNumber);
+          index.prefetch(chunk[i + kLinksAhead].secondUnitNumber);
+        }
+        if (i < n) {
+          const Places link = placesOf(chunk[i], index);
+          if (link.head != kNoId) {
+            prefetch(&levels_[link.tail]);
+            prefetch(&levels_[link.head]);
+          }
+          ahead[i % kLinksAhead] = link;
         }
       }
     }
@@ -322,7 +341,36 @@ class WalkBack {
   }
 
  private:
+  static constexpr std::size_t kLinksAhead = 16;
+
+  struct Places {
+    std::uint32_t tail = kNoId;
+    std::uint32_t head = kNoId;
+  };
+
+  // The places of a link's tail and head when it is an arc between reached
+  // units; kNoId otherwise.
+  Places placesOf(const LinkKey& key, const UnitIndex& index) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    const std::uint32_t headId = idOf(head, index);
+    if (headId == kNoId || !reached_.contains(headId)) return {};
+    const std::uint32_t tailId = idOf(tail, index);
+    if (tailId == kNoId || !reached_.contains(tailId)) return {};
+    return {place(tailId), place(headId)};
+  }
+
+  // index.find() with the offsets worked out here (the pass asks twice a
+  // link).
+  static std::uint32_t idOf(std::int32_t unit, const UnitIndex& index) {
+    if (index.inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - index.bias();
+    if (index.isOffsetTable()) return kNoId;
+    return index.find(unit).value_or(kNoId);
+  }
+
   std::uint32_t place(std::uint32_t id) const {
+    if (byId_) return id;
     const std::uint64_t below = (std::uint64_t{1} << (id & 63)) - 1;
     return before_[id >> 6] +
            static_cast<std::uint32_t>(std::popcount(reached_.word(id >> 6) & below));
@@ -333,6 +381,7 @@ class WalkBack {
   ChunkedArray<std::uint32_t> levels_;  // per place
   ChunkedArray<std::uint32_t> lastIn_;  // per place, kNoId on level 1
   std::uint32_t foundLevel_ = 0;
+  bool byId_ = false;  // places are ids: most units are reached
 };
 
 // A range of unit numbers that holds most of the links' units, for an offset
@@ -490,11 +539,17 @@ UnitIndex makeIndex(const IndexPlan& plan, const ChunkedArray<std::int32_t>& sta
 // Inserts the arcs' units in the order the grouping does (link order, tail
 // before head), so that a remade index gives every unit its id again.
 void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
+  constexpr std::size_t kAhead = 16;  // the slots are asked for this early
   for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
-    for (const LinkKey& key : keys.chunk(c)) {
+    const auto chunk = keys.chunk(c);
+    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
+      if (i + kAhead < n) {
+        index->prefetch(chunk[i + kAhead].unitNumber);
+        index->prefetch(chunk[i + kAhead].secondUnitNumber);
+      }
       std::int32_t tail = 0;
       std::int32_t head = 0;
-      if (!arcOf(key, &tail, &head)) continue;
+      if (!arcOf(chunk[i], &tail, &head)) continue;
       index->insert(tail);
       index->insert(head);
     }
