@@ -150,6 +150,10 @@ const Numbering kNumberings[] = {
     {"packed", [](std::int32_t u) { return u; }},
     {"spread", [](std::int32_t u) { return u * 13000000 + (u * 7919) % 1000; }},
     {"negative", [](std::int32_t u) { return std::numeric_limits<std::int32_t>::min() + 3 * u; }},
+    // Packed but for a few units far off: the grouped wave's index is then
+    // an offset table over the bulk and hashes the others.
+    {"packed, the first units far below", [](std::int32_t u) { return u < 3 ? u - 200000 : u; }},
+    {"packed, the last units far above", [](std::int32_t u) { return u < 40 ? u : 5000 * u; }},
 };
 
 // Builds `shape` with its arcs in a random link order, each written in one

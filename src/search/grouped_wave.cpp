@@ -5,19 +5,25 @@
 //   which also measures the arcs for the grouping.
 // - The wave (Wave), a breadth-first search level by level over the arcs
 //   grouped by tail (see LeavingArcs) between dense unit ids (see
-//   UnitIndex). For each unit it keeps the last link in link order that
-//   reached it from the level before, the walk back's choice.
-// - The walk back (Wave::walkBack), from the found unit along those links.
+//   UnitIndex), which keeps only which units it reached, level by level.
+// - The walk back (WalkBack), once the arcs are dropped: a level per reached
+//   unit, one pass over the link keys for each unit's last link in link
+//   order from the level before, and the walk from the found unit along
+//   those links. The two phases never hold their data at the same time.
 //
 // Levels are shortest distances whatever the order inside a level, the
-// smallest goal is found by comparing unit numbers, and link numbers keep
-// link order for the tie rule: the answer is the literal wave's.
+// smallest goal is found by comparing unit numbers, and the pass over the
+// keys goes in link order for the tie rule: the answer is the literal wave's.
 #include "search/grouped_wave.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "search/leaving_arcs.h"
 #include "search/unit_index.h"
@@ -180,52 +186,27 @@ FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const U
 }
 
 // The wave's state, level after level. The queue holds the reached units in
-// the order reached: the current level is queue[levelBegin_, levelEnd_) and
-// the level being filled follows it. `fresh` marks the units of the level
-// being filled, so that a later arc into one of them can still become its
-// choice: lastIn[u] is the last link in link order that reached u from the
-// level before. Unit numbers are taken from the links (or the start units)
-// only where a goal is met, so that ids need not keep unit order.
+// the order reached, level after level: the current level is
+// queue[levelBegin_, levelEnd_) and the level being filled follows it. The
+// wave keeps no link per unit: the walk back's links are found afterwards
+// (see WalkBack), so that while the arcs are held the wave adds only a bit
+// per unit and the queue, which grows with the units reached.
 class Wave {
  public:
-  Wave(const LinkKeys& keys, std::uint32_t unitCount, const ChunkedBits& goals,
-       std::size_t chunkBytes)
-      : keys_(keys),
-        goals_(goals),
-        reached_(unitCount, chunkBytes),
-        fresh_(unitCount, chunkBytes),
-        queue_(unitCount, chunkBytes),
-        lastIn_(unitCount, chunkBytes) {}
+  Wave(std::uint32_t unitCount, const ChunkedBits& goals, std::size_t chunkBytes)
+      : goals_(goals), reached_(unitCount, chunkBytes), queue_(0, chunkBytes),
+        levelFirst_(unitCount, chunkBytes) {}
 
   // Puts a start unit on level 1; call before the first closeLevel().
-  void addStart(std::uint32_t id, std::int32_t unit) {
-    if (reached_.contains(id)) return;
-    reached_.insert(id);
-    queue_[queueEnd_++] = id;
-    if (goals_.contains(id)) noteGoal(id, unit);
-  }
-
-  // Follows the link numbered `link` from a unit of the current level to
-  // the unit `head`.
-  void follow(std::uint32_t head, std::uint32_t link) {
-    if (!reached_.contains(head)) {
-      reached_.insert(head);
-      fresh_.insert(head);
-      lastIn_[head] = link;
-      queue_[queueEnd_++] = head;
-      if (goals_.contains(head)) noteGoal(head, headOf(keys_[link]));
-    } else if (fresh_.contains(head)) {
-      lastIn_[head] = std::max(lastIn_[head], link);
-    }
-  }
+  void addStart(std::uint32_t id) { reach(id); }
 
   // Ends the level being filled, which becomes the current level. False
   // when it holds no unit: the wave has run out.
   bool closeLevel() {
-    for (std::uint32_t q = levelEnd_; q != queueEnd_; ++q) fresh_.erase(queue_[q]);
     levelBegin_ = levelEnd_;
-    levelEnd_ = queueEnd_;
+    levelEnd_ = static_cast<std::uint32_t>(queue_.size());
     if (levelBegin_ == levelEnd_) return false;
+    levelFirst_.insert(levelBegin_);
     ++levels_;
     return true;
   }
@@ -236,74 +217,349 @@ class Wave {
     const ChunkedArray<LeavingArc>& arcs = leaving.arcs;
     for (std::uint32_t q = levelBegin_; q != levelEnd_; ++q) {
       // The units' groups lie anywhere in memory: ask for them early.
-      if (q + kOffsetsAhead < queueEnd_) prefetch(&offsets[queue_[q + kOffsetsAhead]]);
-      if (q + kArcsAhead < queueEnd_) prefetch(&arcs[offsets[queue_[q + kArcsAhead]]]);
+      if (q + kOffsetsAhead < queue_.size()) prefetch(&offsets[queue_[q + kOffsetsAhead]]);
+      if (q + kArcsAhead < queue_.size()) prefetch(&arcs[offsets[queue_[q + kArcsAhead]]]);
       const std::uint32_t unit = queue_[q];
       for (std::uint32_t e = offsets[unit], stop = offsets[unit + 1]; e != stop; ++e) {
-        const LeavingArc arc = arcs[e];
-        follow(arc.head, arc.link);
+        reach(arcs[e].head);
       }
     }
   }
 
-  // Whether a goal unit is on the levels closed so far.
-  bool found() const { return foundId_ != kNoId; }
+  // Whether a goal unit is on the levels closed so far (then the last of
+  // them is the found level, and every goal reached is on it).
+  bool found() const { return found_; }
 
-  // The chain from a start unit to the found unit: at each unit on level d,
-  // the tail of the last link in link order from level d - 1 into it.
-  void walkBack(const UnitIndex& index, std::vector<std::int32_t>* chain) const {
-    chain->resize(levels_);
-    std::uint32_t id = foundId_;
-    std::int32_t unit = foundUnit_;
-    for (std::uint32_t depth = levels_; depth > 1; --depth) {
+  const ChunkedBits& reached() const { return reached_; }
+  void dropQueue() { queue_.reset(0, 1); }
+  const ChunkedArray<std::uint32_t>& queue() const { return queue_; }
+  // Whether queue[q] is the first unit of its level (a bit, not a place per
+  // level: a chain has as many levels as units).
+  bool firstOfLevel(std::uint32_t q) const { return levelFirst_.contains(q); }
+  std::uint32_t levels() const { return levels_; }
+
+ private:
+  void reach(std::uint32_t id) {
+    if (reached_.contains(id)) return;
+    reached_.insert(id);
+    queue_.push(id);
+    found_ = found_ || goals_.contains(id);
+  }
+
+  const ChunkedBits& goals_;
+  ChunkedBits reached_;
+  ChunkedArray<std::uint32_t> queue_;
+  ChunkedBits levelFirst_;  // by queue place
+  std::uint32_t levelBegin_ = 0;
+  std::uint32_t levelEnd_ = 0;
+  std::uint32_t levels_ = 0;
+  bool found_ = false;
+};
+
+// The walk back, once the wave has found level D (and the grouped arcs are
+// gone). Every unit of a level up to D is reached, so the reached units get
+// places 0, 1, ... in id order (rank among the reached bits, a count per 64
+// ids) and per place a level. One pass over the link keys in link order then
+// sets, for each arc u -> v with level(v) = level(u) + 1, lastIn(v) to its
+// link: the last such link wins, the walk back's choice. This is the wave's
+// own choice, since the levels are the same whatever order made them.
+class WalkBack {
+ public:
+  WalkBack(Wave& wave, std::size_t chunkBytes) : reached_(wave.reached()) {
+    const std::size_t words = reached_.wordCount();
+    const auto reachedCount = static_cast<std::uint32_t>(wave.queue().size());
+    // Places by rank only when they save room: counting bits costs time.
+    byId_ = std::size_t{reachedCount} * 2 > words * 64;
+    std::uint32_t count = reachedCount;
+    if (byId_) {
+      count = static_cast<std::uint32_t>(std::min<std::size_t>(words * 64, kNoId));
+    } else {
+      before_.reset(words, chunkBytes);
+      count = 0;
+      for (std::size_t w = 0; w < words; ++w) {
+        before_[w] = count;
+        count += static_cast<std::uint32_t>(std::popcount(reached_.word(w)));
+      }
+    }
+    levels_.reset(count, chunkBytes);
+    const ChunkedArray<std::uint32_t>& queue = wave.queue();
+    std::uint32_t level = 0;
+    for (std::uint32_t q = 0; q < queue.size(); ++q) {
+      level += wave.firstOfLevel(q) ? 1 : 0;
+      levels_[place(queue[q])] = level;
+    }
+    foundLevel_ = wave.levels();
+    wave.dropQueue();
+    lastIn_.reset(count, chunkBytes);
+    lastIn_.fill(kNoId);
+  }
+
+  // The pass over the keys that sets lastIn. The levels of a link's units
+  // lie anywhere in memory, so their places are found kLinksAhead links
+  // before they are compared, and asked for then.
+  void findLinks(const LinkKeys& keys, const UnitIndex& index) {
+    std::array<Places, kLinksAhead> ahead;
+    for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+      const auto chunk = keys.chunk(c);
+      const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
+      const std::size_t n = chunk.size();
+      for (std::size_t i = 0; i < n + kLinksAhead; ++i) {
+        if (i >= kLinksAhead) {
+          const Places link = ahead[i % kLinksAhead];
+          if (link.head != kNoId && levels_[link.tail] + 1 == levels_[link.head]) {
+            lastIn_[link.head] = first + static_cast<std::uint32_t>(i - kLinksAhead);
+          }
+        }
+        if (i + kLinksAhead < n) {
+          index.prefetch(chunk[i + kLinksAhead].unitNumber);
+          index.prefetch(chunk[i + kLinksAhead].secondUnitNumber);
+        }
+        if (i < n) {
+          const Places link = placesOf(chunk[i], index);
+          if (link.head != kNoId) {
+            prefetch(&levels_[link.tail]);
+            prefetch(&levels_[link.head]);
+          }
+          ahead[i % kLinksAhead] = link;
+        }
+      }
+    }
+  }
+
+  // The chain from a start unit to `found` (a goal on level D): at each unit
+  // on level d, the tail of the last link in link order from level d - 1
+  // into it.
+  void walk(const LinkKeys& keys, const UnitIndex& index, std::int32_t found,
+            std::vector<std::int32_t>* chain) const {
+    chain->resize(foundLevel_);
+    std::int32_t unit = found;
+    for (std::uint32_t depth = foundLevel_; depth > 1; --depth) {
       (*chain)[depth - 1] = unit;
-      unit = tailOf(keys_[lastIn_[id]]);
-      id = index.idOf(unit);
+      unit = tailOf(keys[lastIn_[place(index.idOf(unit))]]);
     }
     (*chain)[0] = unit;
   }
 
  private:
-  // A goal met while its level is filled: the smallest unit number wins.
-  void noteGoal(std::uint32_t id, std::int32_t unit) {
-    if (foundId_ == kNoId || unit < foundUnit_) {
-      foundId_ = id;
-      foundUnit_ = unit;
-    }
+  static constexpr std::size_t kLinksAhead = 16;
+
+  struct Places {
+    std::uint32_t tail = kNoId;
+    std::uint32_t head = kNoId;
+  };
+
+  // The places of a link's tail and head when it is an arc between reached
+  // units; kNoId otherwise.
+  Places placesOf(const LinkKey& key, const UnitIndex& index) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    const std::uint32_t headId = idOf(head, index);
+    if (headId == kNoId || !reached_.contains(headId)) return {};
+    const std::uint32_t tailId = idOf(tail, index);
+    if (tailId == kNoId || !reached_.contains(tailId)) return {};
+    return {place(tailId), place(headId)};
   }
 
-  const LinkKeys& keys_;
-  const ChunkedBits& goals_;
-  ChunkedBits reached_;
-  ChunkedBits fresh_;
-  ChunkedArray<std::uint32_t> queue_;
-  ChunkedArray<std::uint32_t> lastIn_;
-  std::uint32_t queueEnd_ = 0;
-  std::uint32_t levelBegin_ = 0;
-  std::uint32_t levelEnd_ = 0;
-  std::uint32_t levels_ = 0;
-  std::uint32_t foundId_ = kNoId;
-  std::int32_t foundUnit_ = 0;
+  // index.find() with the offsets worked out here (the pass asks twice a
+  // link).
+  static std::uint32_t idOf(std::int32_t unit, const UnitIndex& index) {
+    if (index.inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - index.bias();
+    if (index.isOffsetTable()) return kNoId;
+    return index.find(unit).value_or(kNoId);
+  }
+
+  std::uint32_t place(std::uint32_t id) const {
+    if (byId_) return id;
+    const std::uint64_t below = (std::uint64_t{1} << (id & 63)) - 1;
+    return before_[id >> 6] +
+           static_cast<std::uint32_t>(std::popcount(reached_.word(id >> 6) & below));
+  }
+
+  const ChunkedBits& reached_;
+  ChunkedArray<std::uint32_t> before_;  // reached ids below 64w
+  ChunkedArray<std::uint32_t> levels_;  // per place
+  ChunkedArray<std::uint32_t> lastIn_;  // per place, kNoId on level 1
+  std::uint32_t foundLevel_ = 0;
+  bool byId_ = false;  // places are ids: most units are reached
 };
 
-// The index for the wave: an offset table while the units are packed;
-// otherwise a hashed index, here of the start units only (the arcs' units go
-// in while the arcs are grouped).
-UnitIndex waveIndex(const ChunkedArray<std::int32_t>& starts, const FirstLevels& levels,
-                    std::size_t startCount, std::size_t chunkBytes) {
+// A range of unit numbers that holds most of the links' units, for an offset
+// table beside a hashed index: found by counting the arcs' units in at most
+// 2^16 buckets of numbers and taking the run of buckets, no wider than
+// `widthLimit` numbers, that holds the most. Empty (endpoints 0) when no run
+// holds at least one unit for every two numbers: then hashing all is better.
+struct DenseRange {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  std::uint64_t endpoints = 0;  // arc ends inside
+  std::uint64_t others = 0;     // arc ends outside
+  std::uint64_t distinct = 0;   // about how many units the arcs have
+};
+
+// An estimate of the distinct units among those added (within a few per
+// cent), in 4 KiB, so that a hashed index can be sized once: growing it
+// would hold the old table beside one twice as large.
+class DistinctCount {
+ public:
+  void add(std::int32_t unit) {
+    const std::uint64_t hash = mix(static_cast<std::uint32_t>(unit));
+    const std::size_t bucket = static_cast<std::size_t>(hash >> (64 - kBucketBits));
+    const auto rank =
+        static_cast<std::uint8_t>(std::countl_zero((hash << kBucketBits) | kRankStop) + 1);
+    ranks_[bucket] = std::max(ranks_[bucket], rank);
+  }
+
+  std::uint64_t estimate() const {
+    constexpr double m = kBuckets;
+    double sum = 0;
+    std::size_t empty = 0;
+    for (std::uint8_t rank : ranks_) {
+      sum += std::ldexp(1.0, -rank);
+      empty += rank == 0 ? 1 : 0;
+    }
+    double e = 0.7213 / (1 + 1.079 / m) * m * m / sum;
+    // Few units: counting the empty buckets is the better estimate.
+    if (e <= 2.5 * m && empty != 0) e = m * std::log(m / static_cast<double>(empty));
+    return static_cast<std::uint64_t>(e);
+  }
+
+ private:
+  static std::uint64_t mix(std::uint64_t x) {
+    x *= 0x9E3779B97F4A7C15ull;
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
+    return x;
+  }
+
+  static constexpr unsigned kBucketBits = 12;
+  static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  static constexpr std::uint64_t kRankStop = std::uint64_t{1} << (kBucketBits - 1);
+  std::array<std::uint8_t, kBuckets> ranks_{};
+};
+
+DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64_t widthLimit) {
+  DenseRange dense;
+  if (bounds.low > bounds.high) return dense;
+  const std::uint64_t range = bounds.range();
+  const int bits = std::bit_width(range - 1);
+  const int shift = bits > 16 ? bits - 16 : 0;
+  const std::uint64_t most = std::max<std::uint64_t>(widthLimit >> shift, 1);
+  const std::size_t buckets = static_cast<std::size_t>(((range - 1) >> shift) + 1);
+  std::vector<std::uint64_t> counts(buckets, 0);
+  const auto low = static_cast<std::uint32_t>(bounds.low);
+  std::uint64_t total = 0;
+  auto distinct = std::make_unique<DistinctCount>();
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    for (const LinkKey& key : keys.chunk(c)) {
+      std::int32_t tail = 0;
+      std::int32_t head = 0;
+      if (!arcOf(key, &tail, &head)) continue;
+      ++counts[(static_cast<std::uint32_t>(tail) - low) >> shift];
+      ++counts[(static_cast<std::uint32_t>(head) - low) >> shift];
+      distinct->add(tail);
+      distinct->add(head);
+      total += 2;
+    }
+  }
+  dense.distinct = distinct->estimate();
+  const std::size_t width = static_cast<std::size_t>(std::min<std::uint64_t>(most, buckets));
+  std::uint64_t sum = 0;
+  for (std::size_t b = 0; b < width; ++b) sum += counts[b];
+  std::uint64_t best = sum;
+  std::size_t bestFirst = 0;
+  for (std::size_t b = width; b < buckets; ++b) {
+    sum += counts[b];
+    sum -= counts[b - width];
+    if (sum > best) {
+      best = sum;
+      bestFirst = b - width + 1;
+    }
+  }
+  const std::uint64_t first = std::uint64_t{bestFirst} << shift;
+  const std::uint64_t last = std::min<std::uint64_t>(range, first + (std::uint64_t{width} << shift)) - 1;
+  if ((widthLimit >> shift) == 0 || 2 * best < last - first + 1) {
+    dense.endpoints = 0;
+    return dense;
+  }
+  dense.low = static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(first));
+  dense.high = static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(last));
+  dense.endpoints = best;
+  dense.others = total - best;
+  return dense;
+}
+
+// How the wave's index is made: an offset table while the units are packed;
+// otherwise an offset table over the range that holds most units (when one
+// does) with the others hashed, or all hashed.
+struct IndexPlan {
+  enum class Kind { kOffsetTable, kDenseRange, kHashed } kind = Kind::kHashed;
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  std::uint64_t expected = 0;  // hashed units
+};
+
+IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
+                    const FirstLevels& levels, std::size_t startCount) {
   UnitBounds bounds = levels.bounds;
   forEachUnit(starts, [&](std::int32_t unit) { bounds.add(unit); });
   const std::uint64_t packedLimit =
       UnitIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
-  if (bounds.range() <= packedLimit) return UnitIndex::offsetTable(bounds.low, bounds.high);
+  if (bounds.range() <= packedLimit) {
+    return {IndexPlan::Kind::kOffsetTable, bounds.low, bounds.high, 0};
+  }
+  const DenseRange dense = levels.arcCount == 0 ? DenseRange{}
+                                                : denseBulk(keys, levels.bounds, packedLimit);
+  if (dense.endpoints != 0) {
+    // No more units outside than arc ends there, nor than units in all.
+    const std::uint64_t others = std::min(dense.others, dense.distinct + dense.distinct / 16);
+    return {IndexPlan::Kind::kDenseRange, dense.low, dense.high, others + startCount + 64};
+  }
+  // The estimate and a margin of several of its errors; the table grows if
+  // there are more.
+  const std::uint64_t expected = dense.distinct + dense.distinct / 16 + startCount + 64;
+  return {IndexPlan::Kind::kHashed, 0, 0, std::min<std::uint64_t>(bounds.range(), expected)};
+}
 
-  // About one unit for every two arcs, as in a graph with an average degree
-  // of 4; the table grows if there are more.
-  UnitIndex index = UnitIndex::hashed(
-      std::min<std::uint64_t>(bounds.range(), levels.arcCount / 2 + startCount), chunkBytes);
+// The index of `plan` with the start units in it (the arcs' units go in
+// while the arcs are grouped, or by insertArcUnits).
+UnitIndex makeIndex(const IndexPlan& plan, const ChunkedArray<std::int32_t>& starts,
+                    std::size_t chunkBytes) {
+  if (plan.kind == IndexPlan::Kind::kOffsetTable) {
+    return UnitIndex::offsetTable(plan.low, plan.high);
+  }
+  UnitIndex index = plan.kind == IndexPlan::Kind::kDenseRange
+                        ? UnitIndex::withDenseRange(plan.low, plan.high, plan.expected, chunkBytes)
+                        : UnitIndex::hashed(plan.expected, chunkBytes);
   forEachUnit(starts, [&](std::int32_t unit) { index.insert(unit); });
   return index;
 }
+
+// Inserts the arcs' units in the order the grouping does (link order, tail
+// before head), so that a remade index gives every unit its id again.
+void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
+  constexpr std::size_t kAhead = 16;  // the slots are asked for this early
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    const auto chunk = keys.chunk(c);
+    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
+      if (i + kAhead < n) {
+        index->prefetch(chunk[i + kAhead].unitNumber);
+        index->prefetch(chunk[i + kAhead].secondUnitNumber);
+      }
+      std::int32_t tail = 0;
+      std::int32_t head = 0;
+      if (!arcOf(chunk[i], &tail, &head)) continue;
+      index->insert(tail);
+      index->insert(head);
+    }
+  }
+}
+
+// A hashed index with at least one unit for this many arcs is dropped while
+// the wave runs and made again for the walk back: one more pass, and the
+// peak is no longer the index, the arcs and the queue at once.
+constexpr std::size_t kArcsPerUnitToDrop = 8;
 
 // Levels 1 and 2 from the first pass: true when they settle the answer.
 bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_t chunkBytes,
@@ -345,26 +601,48 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends,
   if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
 
   // The wave, from level 1 again, over all arcs.
-  UnitIndex index = waveIndex(ends.starts, levels, markerIndex(ends.starts, chunkBytes).size(),
-                              chunkBytes);
-  LeavingArcs leaving;
-  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, &leaving);
-  ChunkedBits goalIds(index.size(), chunkBytes);
+  const std::size_t startCount = markerIndex(ends.starts, chunkBytes).size();
+  const IndexPlan plan = planIndex(keys, ends.starts, levels, startCount);
+  UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
+  auto leaving = std::make_unique<LeavingArcs>();
+  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, leaving.get());
+  const std::uint32_t unitCount = index.size();
+  ChunkedBits goalIds(unitCount, chunkBytes);
   forEachUnit(ends.goals, [&](std::int32_t unit) {
     if (auto id = index.find(unit)) goalIds.insert(*id);
   });
-  Wave wave(keys, index.size(), goalIds, chunkBytes);
-  forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit), unit); });
+  Wave wave(unitCount, goalIds, chunkBytes);
+  forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit)); });
+  const bool dropIndex =
+      std::size_t{unitCount - index.denseSize()} * kArcsPerUnitToDrop >= levels.arcCount;
+  if (dropIndex) index = UnitIndex();
   bool more = wave.closeLevel();
   while (!wave.found() && more) {
-    wave.followLevel(leaving);
+    wave.followLevel(*leaving);
     more = wave.closeLevel();
   }
+  leaving.reset();  // its room is the walk back's
   if (!wave.found()) {
     result.outcome = WayOutcome::kNoWay;
     return result;
   }
-  wave.walkBack(index, &result.chain);
+  if (dropIndex) {
+    index = makeIndex(plan, ends.starts, chunkBytes);
+    insertArcUnits(keys, &index);
+  }
+  // The found unit: the smallest goal reached (all of them are on level D).
+  bool any = false;
+  std::int32_t found = 0;
+  forEachUnit(ends.goals, [&](std::int32_t unit) {
+    const std::optional<std::uint32_t> id = index.find(unit);
+    if (id && wave.reached().contains(*id) && (!any || unit < found)) {
+      any = true;
+      found = unit;
+    }
+  });
+  WalkBack walkBack(wave, chunkBytes);
+  walkBack.findLinks(keys, index);
+  walkBack.walk(keys, index, found, &result.chain);
   result.outcome = WayOutcome::kFound;
   return result;
 }

@@ -116,7 +116,6 @@ void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size
     const auto chunk = keys.chunk(c);
     const LinkKey* const key = chunk.data();
     const std::size_t n = chunk.size();
-    const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
     for (std::size_t step = 0; step < n + kAhead; ++step) {
       // Key i is placed now; key i - kAhead (placed kAhead steps later) has
       // its ids found.
@@ -125,7 +124,7 @@ void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size
         const std::size_t i = n - 1 - (step - kAhead);
         const ArcIds arc = ahead[i % kAhead];
         if (arc.tail != kNoId) {
-          arcs[--offsets[arc.tail]] = {arc.head, first + static_cast<std::uint32_t>(i)};
+          arcs[--offsets[arc.tail]] = {arc.head};
         }
       }
       if (step < n) {
@@ -151,7 +150,7 @@ void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arc
   placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
-// Hashed: the units are inserted, and the arcs counted, in one pass.
+// Hashed numbers: the units are inserted, and the arcs counted, in one pass.
 void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
                  std::size_t chunkBytes, LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;

@@ -7,39 +7,48 @@
 
 namespace korvo {
 
-unsigned UnitIndex::slotBitsFor(std::size_t units) {
+std::size_t UnitIndex::slotsFor(std::size_t units) {
   // Room for `units` with the slots at most two thirds used.
-  const std::uint64_t slots =
-      std::bit_ceil(std::max<std::uint64_t>(64, std::uint64_t{units} + units / 2 + 1));
+  const std::uint64_t slots = std::max<std::uint64_t>(64, std::uint64_t{units} + units / 2 + 1);
   // Ids stay below 2^32 - 1: no more than 2^32 slots, two thirds of them used.
   if (slots > (std::uint64_t{1} << 32)) throw std::bad_alloc();
-  return static_cast<unsigned>(std::countr_zero(slots));
+  return static_cast<std::size_t>(slots);
 }
 
 UnitIndex UnitIndex::offsetTable(std::int32_t low, std::int32_t high) {
   UnitIndex index;
   index.base_ = low;
   index.size_ = static_cast<std::uint32_t>(std::int64_t{high} - low + 1);
+  index.dense_ = index.size_;
+  return index;
+}
+
+UnitIndex UnitIndex::withDenseRange(std::int32_t low, std::int32_t high,
+                                    std::size_t expectedOthers, std::size_t chunkBytes) {
+  UnitIndex index = hashed(expectedOthers, chunkBytes);
+  index.base_ = low;
+  index.dense_ = static_cast<std::uint32_t>(std::int64_t{high} - low + 1);
+  index.size_ = index.dense_;
   return index;
 }
 
 UnitIndex UnitIndex::hashed(std::size_t expectedUnits, std::size_t chunkBytes) {
   UnitIndex index;
   index.chunkBytes_ = chunkBytes;
-  index.rehash(slotBitsFor(expectedUnits));
+  index.rehash(slotsFor(expectedUnits));
   return index;
 }
 
-void UnitIndex::rehash(unsigned slotBits) {
-  ChunkedArray<Slot> slots(std::size_t{1} << slotBits, chunkBytes_);
+void UnitIndex::rehash(std::size_t slotCount) {
+  ChunkedArray<Slot> slots(slotCount, chunkBytes_);
   slots.fill(Slot{0, kEmpty});
-  const std::size_t mask = slots.size() - 1;
-  slotBits_ = slotBits;
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
+  const std::size_t had = slotCount_;
+  slotCount_ = slotCount;  // home() and next() of the new table
+  for (std::size_t i = 0; i < had; ++i) {
     const Slot held = slots_[i];
     if (held.id == kEmpty) continue;
     std::size_t slot = home(held.unit);
-    while (slots[slot].id != kEmpty) slot = (slot + 1) & mask;
+    while (slots[slot].id != kEmpty) slot = next(slot);
     slots[slot] = held;
   }
   slots_ = std::move(slots);

@@ -1,13 +1,16 @@
 // UnitIndex: dense ids for the unit numbers that one path search touches, so
 // that its per-unit working data can live in plain (chunked) arrays.
 //
-// Two forms. An offset table, for numbers that span a range not much wider
-// than the arcs that name them: the id is the offset from the smallest
-// number, and a number inside the range that nothing names still has an id
-// that nothing refers to. A hashed index otherwise: an open-addressing table
-// of (number, id) slots, ids handed out in order of insertion. Ids of a
-// hashed index follow no unit order; callers that need the smallest unit
-// compare unit numbers. Both keep every array in chunks (see ChunkedArray).
+// An offset table, for numbers that span a range not much wider than the
+// arcs that name them: the id is the offset from the smallest number, and a
+// number inside the range that nothing names still has an id that nothing
+// refers to. A hashed index otherwise: an open-addressing table of (number,
+// id) slots, ids handed out in order of insertion. Or both: an offset table
+// over a dense range and a hashed index for the numbers outside it, whose
+// ids follow the range's (a graph packed but for a few far units costs no
+// hashing for the bulk and no table slots for the gap). Ids of a hashed
+// index follow no unit order; callers that need the smallest unit compare
+// unit numbers. Every array is kept in chunks (see ChunkedArray).
 //
 // Example:
 //   UnitIndex dense = UnitIndex::offsetTable(-3, 7);    // dense.idOf(-3) == 0
@@ -42,18 +45,25 @@ class UnitIndex {
   // grows past that as needed). Throws std::bad_alloc.
   static UnitIndex hashed(std::size_t expectedUnits, std::size_t chunkBytes);
 
+  // The ids low..high as an offset table, 0 to high - low, and the numbers
+  // outside hashed (about `expectedOthers` of them), ids from high - low + 1
+  // on. high - low must be below 2^31. Throws std::bad_alloc.
+  static UnitIndex withDenseRange(std::int32_t low, std::int32_t high, std::size_t expectedOthers,
+                                  std::size_t chunkBytes);
+
   // Hashed: the id of `unit`, a new one (size() before the call) if it had
   // none. Throws std::bad_alloc, and then the index is as it was.
   std::uint32_t insert(std::int32_t unit) {
-    const std::size_t mask = slots_.size() - 1;
+    if (inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
     std::size_t slot = home(unit);
-    for (;; slot = (slot + 1) & mask) {
+    for (;; slot = next(slot)) {
       const Slot& held = slots_[slot];
       if (held.id == kEmpty) break;
       if (held.unit == unit) return held.id;
     }
-    if (3 * (std::size_t{size_} + 1) > 2 * slots_.size()) {
-      rehash(slotBitsFor(2 * (std::size_t{size_} + 1)));
+    const std::size_t hashed = std::size_t{size_} - dense_ + 1;
+    if (3 * hashed > 2 * slotCount_) {
+      rehash(slotsFor(4 * slotCount_ / 3));  // twice the slots
       return insert(unit);
     }
     slots_[slot] = {unit, size_};
@@ -62,7 +72,7 @@ class UnitIndex {
 
   // Asks for the memory that insert(), idOf() or find() of `unit` will read.
   void prefetch(std::int32_t unit) const {
-    if (!isOffsetTable()) korvo::prefetch(&slots_[home(unit)]);
+    if (!isOffsetTable() && !inDenseRange(unit)) korvo::prefetch(&slots_[home(unit)]);
   }
 
   // One past the largest id.
@@ -71,35 +81,37 @@ class UnitIndex {
   // The id of a unit that has one: in the range of an offset table, or
   // inserted into a hashed index (otherwise the answer is meaningless).
   std::uint32_t idOf(std::int32_t unit) const {
-    if (isOffsetTable()) return static_cast<std::uint32_t>(unit) - bias();
+    if (isOffsetTable() || inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
     // Slots from a unit's home to its own are all used, so the first that
     // holds the unit's number is its own.
-    const std::size_t mask = slots_.size() - 1;
     std::size_t slot = home(unit);
-    while (slots_[slot].unit != unit) slot = (slot + 1) & mask;
+    while (slots_[slot].unit != unit) slot = next(slot);
     return slots_[slot].id;
   }
 
   // The id of `unit`, or none when it has none.
   std::optional<std::uint32_t> find(std::int32_t unit) const {
-    if (isOffsetTable()) {
-      const std::int64_t offset = std::int64_t{unit} - base_;
-      if (offset < 0 || offset >= std::int64_t{size_}) return std::nullopt;
-      return static_cast<std::uint32_t>(offset);
-    }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = home(unit);; slot = (slot + 1) & mask) {
+    if (inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - bias();
+    if (isOffsetTable()) return std::nullopt;
+    for (std::size_t slot = home(unit);; slot = next(slot)) {
       const Slot& held = slots_[slot];
       if (held.id == kEmpty) return std::nullopt;
       if (held.unit == unit) return held.id;
     }
   }
 
-  bool isOffsetTable() const { return slotBits_ == 0; }
+  // Offset table only, no hashed numbers.
+  bool isOffsetTable() const { return slotCount_ == 0; }
 
-  // An offset table: the 32-bit pattern of the smallest number, which
-  // idOf() subtracts.
+  // The numbers with ids by offset: bias() .. bias() + denseSize() - 1 (as
+  // 32-bit patterns), so that idOf() of such a number is its pattern minus
+  // bias().
   std::uint32_t bias() const { return static_cast<std::uint32_t>(base_); }
+  std::uint32_t denseSize() const { return dense_; }
+
+  bool inDenseRange(std::int32_t unit) const {
+    return static_cast<std::uint32_t>(unit) - bias() < dense_;
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = kNoId;
@@ -109,21 +121,25 @@ class UnitIndex {
     std::uint32_t id;  // kEmpty: a free slot
   };
 
-  static unsigned slotBitsFor(std::size_t units);
+  static std::size_t slotsFor(std::size_t units);
 
+  // The hash's high 32 bits scaled to the slot count, which need not be a
+  // power of two: a table sized to its units wastes no half of its room.
   std::size_t home(std::int32_t unit) const {
-    return static_cast<std::size_t>(
-        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >>
-        (64 - slotBits_));
+    const std::uint64_t hash =
+        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<std::size_t>((hash * slotCount_) >> 32);
   }
-  void rehash(unsigned slotBits);
+  std::size_t next(std::size_t slot) const { return slot + 1 == slotCount_ ? 0 : slot + 1; }
+  void rehash(std::size_t slotCount);
 
-  // Offset table.
+  // The offset table's smallest number and its count of numbers (0: none).
   std::int32_t base_ = 0;
-  // Both: the number of ids.
+  std::uint32_t dense_ = 0;
+  // The number of ids, the dense range's first.
   std::uint32_t size_ = 0;
-  // Hashed: 2^slotBits_ slots, at most two thirds of them used.
-  unsigned slotBits_ = 0;
+  // Hashed: slotCount_ slots, at most two thirds of them used.
+  std::size_t slotCount_ = 0;
   std::size_t chunkBytes_ = kDefaultChunkBytes;
   ChunkedArray<Slot> slots_;
 };

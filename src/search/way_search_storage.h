@@ -150,6 +150,10 @@ class ChunkedBits {
   void insert(std::size_t i) { words_[i >> 6] |= bit(i); }
   void erase(std::size_t i) { words_[i >> 6] &= ~bit(i); }
 
+  // The bits 64w .. 64w + 63, for counting them.
+  std::size_t wordCount() const { return words_.size(); }
+  std::uint64_t word(std::size_t w) const { return words_[w]; }
+
  private:
   static std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << (i & 63); }
 
