@@ -5,6 +5,21 @@
 #include "syntax/argument_syntax.h"
 
 namespace korvo {
+namespace {
+
+// The length of `unit` written by appendDecimal.
+std::size_t decimalLength(std::int32_t unit) {
+  std::uint32_t magnitude =
+      unit < 0 ? 0u - static_cast<std::uint32_t>(unit) : static_cast<std::uint32_t>(unit);
+  std::size_t length = unit < 0 ? 2 : 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
 
 void getWayQuery(GraphRegistry& registry, std::string_view arguments) {
   ArgumentReader args(arguments);
@@ -27,8 +42,12 @@ void getWayQuery(GraphRegistry& registry, std::string_view arguments) {
       registry.setReply("NOWAY");
       return;
     case WayOutcome::kFound: {
+      // Sized exactly: a long chain of large numbers would otherwise grow
+      // the text by doubling, beyond the search's own working data.
+      std::size_t length = result.chain.size() - 1;
+      for (const std::int32_t unit : result.chain) length += decimalLength(unit);
       std::string text;
-      text.reserve(result.chain.size() * 8);
+      text.reserve(length);
       for (std::size_t i = 0; i < result.chain.size(); ++i) {
         if (i != 0) text.push_back(',');
         appendDecimal(text, result.chain[i]);

@@ -194,7 +194,9 @@ FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const U
 class Wave {
  public:
   Wave(std::uint32_t unitCount, const ChunkedBits& goals, std::size_t chunkBytes)
-      : goals_(goals), reached_(unitCount, chunkBytes), queue_(0, chunkBytes),
+      : goals_(goals),
+        reached_(unitCount, chunkBytes),
+        queue_(0, chunkBytes),
         levelFirst_(unitCount, chunkBytes) {}
 
   // Puts a start unit on level 1; call before the first closeLevel().
@@ -218,7 +220,11 @@ class Wave {
     for (std::uint32_t q = levelBegin_; q != levelEnd_; ++q) {
       // The units' groups lie anywhere in memory: ask for them early.
       if (q + kOffsetsAhead < queue_.size()) prefetch(&offsets[queue_[q + kOffsetsAhead]]);
-      if (q + kArcsAhead < queue_.size()) prefetch(&arcs[offsets[queue_[q + kArcsAhead]]]);
+      if (q + kArcsAhead < queue_.size()) {
+        // A unit with no arcs at the end starts its group past the last arc.
+        const std::uint32_t at = offsets[queue_[q + kArcsAhead]];
+        if (at < arcs.size()) prefetch(&arcs[at]);
+      }
       const std::uint32_t unit = queue_[q];
       for (std::uint32_t e = offsets[unit], stop = offsets[unit + 1]; e != stop; ++e) {
         reach(arcs[e].head);
@@ -478,13 +484,16 @@ DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64
     }
   }
   const std::uint64_t first = std::uint64_t{bestFirst} << shift;
-  const std::uint64_t last = std::min<std::uint64_t>(range, first + (std::uint64_t{width} << shift)) - 1;
+  const std::uint64_t last =
+      std::min<std::uint64_t>(range, first + (std::uint64_t{width} << shift)) - 1;
   if ((widthLimit >> shift) == 0 || 2 * best < last - first + 1) {
     dense.endpoints = 0;
     return dense;
   }
-  dense.low = static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(first));
-  dense.high = static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(last));
+  dense.low =
+      static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(first));
+  dense.high =
+      static_cast<std::int32_t>(std::int64_t{bounds.low} + static_cast<std::int64_t>(last));
   dense.endpoints = best;
   dense.others = total - best;
   return dense;
@@ -509,8 +518,8 @@ IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
   if (bounds.range() <= packedLimit) {
     return {IndexPlan::Kind::kOffsetTable, bounds.low, bounds.high, 0};
   }
-  const DenseRange dense = levels.arcCount == 0 ? DenseRange{}
-                                                : denseBulk(keys, levels.bounds, packedLimit);
+  const DenseRange dense =
+      levels.arcCount == 0 ? DenseRange{} : denseBulk(keys, levels.bounds, packedLimit);
   if (dense.endpoints != 0) {
     // No more units outside than arc ends there, nor than units in all.
     const std::uint64_t others = std::min(dense.others, dense.distinct + dense.distinct / 16);

@@ -23,8 +23,8 @@ UnitIndex UnitIndex::offsetTable(std::int32_t low, std::int32_t high) {
   return index;
 }
 
-UnitIndex UnitIndex::withDenseRange(std::int32_t low, std::int32_t high,
-                                    std::size_t expectedOthers, std::size_t chunkBytes) {
+UnitIndex UnitIndex::withDenseRange(std::int32_t low, std::int32_t high, std::size_t expectedOthers,
+                                    std::size_t chunkBytes) {
   UnitIndex index = hashed(expectedOthers, chunkBytes);
   index.base_ = low;
   index.dense_ = static_cast<std::uint32_t>(std::int64_t{high} - low + 1);
