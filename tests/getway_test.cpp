@@ -191,22 +191,6 @@ std::unique_ptr<Graph> buildGraph(const GraphPlan& plan, std::int32_t shift) {
   return graph;
 }
 
-std::string describe(const WaySearchResult& way) {
-  switch (way.outcome) {
-    case WayOutcome::kNoStart:
-      return "no start";
-    case WayOutcome::kNoGoal:
-      return "no goal";
-    case WayOutcome::kNoWay:
-      return "NOWAY";
-    case WayOutcome::kFound:
-      break;
-  }
-  std::string text = "found";
-  for (std::int32_t unit : way.chain) text += " " + std::to_string(unit);
-  return text;
-}
-
 std::string commandsOf(const Graph& graph) { return "new\n" + testing::renderGraph(graph); }
 
 constexpr std::uint32_t kBaseSeed = 0x6b6f7276;
@@ -225,8 +209,10 @@ void expectLiteralAnswers(std::uint32_t firstSeed, int graphs, const PlanSize& s
     std::mt19937 rng(seed);
     auto graph = buildGraph(randomPlan(rng, size), 0);
     for (const auto& [start, goal] : queries) {
-      const std::string expected = describe(testing::literalFindWay(*graph, start, goal));
-      const std::string actual = describe(findWayInChunks(*graph, start, goal, chunkBytes));
+      const std::string expected =
+          testing::describeWay(testing::literalFindWay(*graph, start, goal));
+      const std::string actual =
+          testing::describeWay(findWayInChunks(*graph, start, goal, chunkBytes));
       if (actual != expected) {
         ++mismatches;
         ADD_FAILURE() << "seed " << seed << ", chunks of " << chunkBytes << " bytes, GETWAY("
@@ -334,11 +320,11 @@ TEST(FindWayTest, NegativeUnitsMatchMovedLiteralWave) {
         WaySearchResult moved = expected;
         for (std::int32_t& unit : moved.chain) unit += shift;
         auto graph = buildGraph(plan, shift);
-        const std::string actual = describe(findWay(*graph, "S", "T"));
-        if (actual != describe(moved)) {
+        const std::string actual = testing::describeWay(findWay(*graph, "S", "T"));
+        if (actual != testing::describeWay(moved)) {
           ++mismatches;
           ADD_FAILURE() << "seed " << seed << ", units moved by " << shift << ": findWay " << actual
-                        << ", moved literal " << describe(moved) << "\n"
+                        << ", moved literal " << testing::describeWay(moved) << "\n"
                         << commandsOf(*graph);
         }
       }

@@ -95,4 +95,21 @@ WaySearchResult literalFindWay(const Graph& graph, std::string_view startValue,
   return result;
 }
 
+std::string describeWay(const WaySearchResult& way,
+                        const std::function<std::int32_t(std::int32_t)>& rename) {
+  switch (way.outcome) {
+    case WayOutcome::kNoStart:
+      return "no start";
+    case WayOutcome::kNoGoal:
+      return "no goal";
+    case WayOutcome::kNoWay:
+      return "NOWAY";
+    case WayOutcome::kFound:
+      break;
+  }
+  std::string text = "found";
+  for (std::int32_t unit : way.chain) text += " " + std::to_string(rename(unit));
+  return text;
+}
+
 }  // namespace korvo::testing

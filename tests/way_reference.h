@@ -19,6 +19,9 @@
 #ifndef KORVO_TESTS_WAY_REFERENCE_H_
 #define KORVO_TESTS_WAY_REFERENCE_H_
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "graph/graph.h"
@@ -32,6 +35,13 @@ namespace korvo::testing {
 // units), std::bad_alloc when memory runs out.
 WaySearchResult literalFindWay(const Graph& graph, std::string_view startValue,
                                std::string_view goalValue);
+
+// A result as one line for comparing and printing: "no start", "no goal",
+// "NOWAY" or "found" and the chain's units, each passed through `rename`
+// (the numbering a graph was built with, so that two numberings compare).
+std::string describeWay(
+    const WaySearchResult& way, const std::function<std::int32_t(std::int32_t)>& rename =
+                                    [](std::int32_t unit) { return unit; });
 
 }  // namespace korvo::testing
 

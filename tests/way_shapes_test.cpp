@@ -186,23 +186,6 @@ std::unique_ptr<Graph> build(const Shape& shape, std::uint32_t seed,
   return graph;
 }
 
-std::string describe(const WaySearchResult& way,
-                     const std::function<std::int32_t(std::int32_t)>& rename) {
-  switch (way.outcome) {
-    case WayOutcome::kNoStart:
-      return "no start";
-    case WayOutcome::kNoGoal:
-      return "no goal";
-    case WayOutcome::kNoWay:
-      return "NOWAY";
-    case WayOutcome::kFound:
-      break;
-  }
-  std::string text = "found";
-  for (std::int32_t unit : way.chain) text += " " + std::to_string(rename(unit));
-  return text;
-}
-
 struct Mode {
   const char* name;
   WaySearchSettings settings;
@@ -249,10 +232,10 @@ TEST(WayShapesTest, MatchesLiteralWaveInEveryModeAndNumbering) {
         const WaySearchResult literal = testing::literalFindWay(*packed, start, goal);
         for (const Numbering& numbering : kNumberings) {
           const auto graph = build(shape, seed, numbering.rename);
-          const std::string expected = describe(literal, numbering.rename);
+          const std::string expected = testing::describeWay(literal, numbering.rename);
           for (const Mode& mode : kModes) {
-            const std::string actual =
-                describe(findWayWith(*graph, start, goal, mode.settings), kNumberings[0].rename);
+            const std::string actual = testing::describeWay(
+                findWayWith(*graph, start, goal, mode.settings), kNumberings[0].rename);
             if (actual == expected) continue;
             ++mismatches;
             ADD_FAILURE() << kind.name << ", seed " << seed << ", " << numbering.name << ", "
