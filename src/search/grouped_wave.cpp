@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "search/leaving_arcs.h"
+#include "search/unit_filter.h"
 #include "search/unit_index.h"
 #include "search/way_ends.h"
 
@@ -63,32 +64,14 @@ UnitIndex markerIndex(const ChunkedArray<std::int32_t>& units, std::size_t chunk
   return index;
 }
 
-// A quick "surely not" for the start units, so that the pass over every link
-// tests most tails with one bit: 2^18 bits (32 KiB, within a first-level
-// cache), one per hash of a unit number.
-class StartFilter {
- public:
-  void add(std::int32_t unit) { bits_[slot(unit) >> 6] |= std::uint64_t{1} << (slot(unit) & 63); }
-  bool mayHold(std::int32_t unit) const {
-    return ((bits_[slot(unit) >> 6] >> (slot(unit) & 63)) & 1) != 0;
-  }
-
- private:
-  static std::uint32_t slot(std::int32_t unit) {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> (32 - kSlotBits);
-  }
-
-  static constexpr unsigned kSlotBits = 18;
-  std::array<std::uint64_t, (std::size_t{1} << kSlotBits) / 64> bits_{};
-};
-
 // What the first pass over the links learns.
 struct FirstLevels {
   std::uint32_t foundUnitLink = kNoId;  // the link that reaches the found unit on level 2
   std::int32_t foundUnit = 0;
   bool secondLevel = false;  // some unit is on level 2
   std::size_t arcCount = 0;
-  UnitBounds bounds;  // of the links' units, arcs or not
+  UnitBounds bounds;           // of the links' units, arcs or not
+  std::size_t startCount = 0;  // distinct start units
 };
 
 // Links scanned at a time by the first pass, whose "maybe a start" links
@@ -111,7 +94,7 @@ struct BlockTotals {
 // many. No branch per link: the arrows are random, and a start tail is rare.
 // The bounds take every link's units, arcs or not: cheaper, and a wider
 // range only makes the wave's index larger within its own limit.
-std::size_t scanBlock(const LinkKey* key, std::size_t n, const StartFilter& filter,
+std::size_t scanBlock(const LinkKey* key, std::size_t n, const UnitFilter& filter,
                       std::uint32_t* maybe, BlockTotals* totals) {
   std::size_t arcCount = totals->arcCount;
   std::int32_t low0 = totals->low[0];
@@ -143,7 +126,7 @@ std::size_t scanBlock(const LinkKey* key, std::size_t n, const StartFilter& filt
 // leaving start units that are not start units themselves. The found unit
 // is the smallest goal among them, reached (for the walk back) by the last
 // such arc into it. The pass goes block by block over the keys' chunks.
-FirstLevels firstLevels(const LinkKeys& keys, const StartFilter& filter, const UnitIndex& starts,
+FirstLevels firstLevels(const LinkKeys& keys, const UnitFilter& filter, const UnitIndex& starts,
                         const UnitIndex& goals, std::size_t chunkBytes) {
   FirstLevels levels;
   // For each goal unit, the last link in link order from level 1 into it.
@@ -589,9 +572,11 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
     result->outcome = WayOutcome::kFound;
     return true;
   }
-  auto filter = std::make_unique<StartFilter>();
-  forEachUnit(ends.starts, [&](std::int32_t unit) { filter->add(unit); });
-  *levels = firstLevels(keys, *filter, starts, goals, chunkBytes);
+  UnitFilter filter;
+  filter.reset(starts.size());
+  forEachUnit(ends.starts, [&](std::int32_t unit) { filter.add(unit); });
+  *levels = firstLevels(keys, filter, starts, goals, chunkBytes);
+  levels->startCount = starts.size();
   if (levels->foundUnitLink != kNoId) {
     result->chain = {tailOf(keys[levels->foundUnitLink]), levels->foundUnit};
     result->outcome = WayOutcome::kFound;
@@ -610,8 +595,7 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends,
   if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
 
   // The wave, from level 1 again, over all arcs.
-  const std::size_t startCount = markerIndex(ends.starts, chunkBytes).size();
-  const IndexPlan plan = planIndex(keys, ends.starts, levels, startCount);
+  const IndexPlan plan = planIndex(keys, ends.starts, levels, levels.startCount);
   UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
   auto leaving = std::make_unique<LeavingArcs>();
   groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, leaving.get());

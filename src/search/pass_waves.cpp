@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <vector>
+
+#include "search/unit_filter.h"
 
 namespace korvo {
 namespace {
@@ -19,40 +20,6 @@ constexpr std::size_t kScanBlock = 64;
 // A frontier is advanced only while it is at most this many times the
 // other: the smaller wave grows, the larger would touch far more units.
 constexpr std::uint64_t kImbalance = 8;
-
-// A quick "surely not" for the units of a frontier: one bit per hash of a
-// unit number, about 256 bits per unit and at most 2^20 bits (128 KiB,
-// within a second-level cache). Every link that passes costs a probe of the
-// table, so false hits must be rare: below one in 200 units tested while
-// the filter is no fuller than that. One bit keeps the test to a multiply,
-// a load and a bit test, with no shift by a variable amount. An empty
-// filter holds nothing.
-class UnitFilter {
- public:
-  void reset(std::size_t units) {
-    const std::uint64_t want = std::uint64_t{units} * 256;
-    const std::uint64_t bits = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, kMaxBits));
-    shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
-    words_.assign(static_cast<std::size_t>(bits / 64), 0);
-  }
-  void add(std::int32_t unit) {
-    const std::uint32_t h = slot(unit);
-    words_[h >> 6] |= std::uint64_t{1} << (h & 63);
-  }
-  std::uint32_t mayHold(std::int32_t unit) const {
-    const std::uint32_t h = slot(unit);
-    return static_cast<std::uint32_t>((words_[h >> 6] >> (h & 63)) & 1);
-  }
-
- private:
-  static constexpr std::uint64_t kMaxBits = std::uint64_t{1} << 20;
-  std::uint32_t slot(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
-  }
-
-  std::vector<std::uint64_t> words_;
-  unsigned shift_ = 20;
-};
 
 // Sets bit i of the result for each of keys[0, n), n <= 64, with a unit
 // that may be on a frontier. The links are not told apart by their arrows

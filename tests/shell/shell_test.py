@@ -683,9 +683,13 @@ class TmuxPane:
             time.sleep(0.05)
         self.fail(f"{text!r} (x{count}) never appeared on the screen:\n{self.screen()}")
 
-    def type_line(self, text, then_prompts):
+    def enter_line(self, text):
+        """Types `text` and Enter, without waiting for an answer."""
         self.tmux("send-keys", "-t", "korvo", "-l", text)
         self.tmux("send-keys", "-t", "korvo", "Enter")
+
+    def type_line(self, text, then_prompts):
+        self.enter_line(text)
         return self.wait_for(PROMPT, then_prompts)
 
     def wait_for_match(self, pattern, timeout=20):
@@ -849,8 +853,7 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         self.start()
         self.type_line("new", 2)
         self.type_line("NET(1,-,kept,>,2)", 3)
-        self.tmux("send-keys", "-t", "korvo", "-l", ".read big.korvo")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".read big.korvo")
         time.sleep(0.5)
         self.tmux("send-keys", "-t", "korvo", "C-c")
         found = self.wait_for_match(r"big\.korvo:(\d+): interrupted: stopped after this line "
@@ -862,11 +865,9 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         self.wait_for_match(r"commands/s\)\nkorvo>")
         # The script's own "new" made graph 2; graph 1 cannot come back, but
         # the session and graph 2 with its markers are there.
-        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".stats")
         self.wait_for_match(r"korvo> \.stats\ngraph 2: 0 links, \d+ markers")
-        self.tmux("send-keys", "-t", "korvo", "-l", ".quit")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".quit")
         self.assertEqual(self.exit_status(), 0)
 
     def test_ctrl_c_stops_a_printout_and_keeps_the_graph(self):
@@ -886,14 +887,12 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
             # Each time a fresh pane history, so that the message is the
             # only one of its kind on it.
             self.tmux("clear-history", "-t", "korvo")
-            self.tmux("send-keys", "-t", "korvo", "-l", line)
-            self.tmux("send-keys", "-t", "korvo", "Enter")
+            self.enter_line(line)
             self.wait_for_match(printing)
             self.tmux("send-keys", "-t", "korvo", "C-c")
             found = self.wait_for_match(message)
             self.assertLess(int(found.group(1)), int(found.group(2)), line)
-        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".stats")
         self.wait_for_match(r"korvo> \.stats\ngraph 1: 1000000 links, 0 markers, 1000001 units\n")
         self.type_line(".quit", 1)
         self.assertEqual(self.exit_status(), 0)
@@ -903,8 +902,7 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         (self.tmp / "links.csv").write_text("".join(f"{i},{i + 1},e\n" for i in range(1, 1000001)))
         self.start()
         self.type_line("new", 2)
-        self.tmux("send-keys", "-t", "korvo", "-l", ".import links.csv")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".import links.csv")
         time.sleep(0.3)
         self.tmux("send-keys", "-t", "korvo", "C-c")
         found = self.wait_for_match(r"korvo-shell: \.import: interrupted after (\d+) of 1000000 "
@@ -912,8 +910,7 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         taken = int(found.group(1))
         self.assertLess(taken, 1000000)
         # The row being added when Ctrl-C came is the last one added.
-        self.tmux("send-keys", "-t", "korvo", "-l", ".stats")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".stats")
         self.wait_for_match(rf"korvo> \.stats\ngraph 1: {taken} links?, 0 markers")
         self.type_line(".quit", 3)
         self.assertEqual(self.exit_status(), 0)
@@ -925,8 +922,7 @@ class InteractiveTest(TmuxPane, unittest.TestCase):
         self.start(env=[f"KORVO_DOT={slow}"])
         self.type_line("new", 2)
         self.type_line("NET(1,-,a,>,2)", 3)
-        self.tmux("send-keys", "-t", "korvo", "-l", ".svg g.svg")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line(".svg g.svg")
         time.sleep(0.5)
         self.tmux("send-keys", "-t", "korvo", "C-c")
         self.wait_for(".svg: interrupted: the renderer was stopped", timeout=10)
@@ -999,8 +995,7 @@ class WineConsoleTest(TmuxPane, unittest.TestCase):
                       "korvo-shell: Ctrl-C: the line was dropped\nkorvo> getActivNumber\n1\n",
                       screen)
         self.assertNotIn("links.korvo:1: interrupted", screen)
-        self.tmux("send-keys", "-t", "korvo", "-l", "GETNET(,,,,)")
-        self.tmux("send-keys", "-t", "korvo", "Enter")
+        self.enter_line("GETNET(,,,,)")
         time.sleep(2)
         self.tmux("send-keys", "-t", "korvo", "C-c")
         found = self.wait_for_match(r"korvo-shell: interrupted: (\d+) of 200001 lines printed; "

@@ -1,0 +1,61 @@
+// UnitFilter: a quick "surely not" for a set of unit numbers, so that a
+// pass over every link tests most units with one bit and looks up only the
+// few that may be in the set (the passes' frontiers, the grouped wave's
+// start units).
+//
+// One bit per hash of a unit number, about 256 bits per unit and at most
+// 2^20 bits (128 KiB, within a second-level cache). Every unit that passes
+// costs a probe of a table, so false hits must be rare: below one in 200
+// units tested while the filter is no fuller than that. One bit keeps the
+// test to a multiply, a load and a bit test, with no shift by a variable
+// amount. An empty filter holds nothing.
+//
+// Example:
+//   UnitFilter filter;
+//   filter.reset(units.size());
+//   for (std::int32_t u : units) filter.add(u);
+//   if (filter.mayHold(x)) lookUp(x);
+#ifndef KORVO_SEARCH_UNIT_FILTER_H_
+#define KORVO_SEARCH_UNIT_FILTER_H_
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace korvo {
+
+class UnitFilter {
+ public:
+  // Empties the filter and sizes it for about `units` units. Throws
+  // std::bad_alloc.
+  void reset(std::size_t units) {
+    const std::uint64_t want = std::uint64_t{units} * 256;
+    const std::uint64_t bits = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, kMaxBits));
+    shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
+    words_.assign(static_cast<std::size_t>(bits / 64), 0);
+  }
+  void add(std::int32_t unit) {
+    const std::uint32_t h = slot(unit);
+    words_[h >> 6] |= std::uint64_t{1} << (h & 63);
+  }
+  // 1 when `unit` may have been added, 0 when it surely was not.
+  std::uint32_t mayHold(std::int32_t unit) const {
+    const std::uint32_t h = slot(unit);
+    return static_cast<std::uint32_t>((words_[h >> 6] >> (h & 63)) & 1);
+  }
+
+ private:
+  static constexpr std::uint64_t kMaxBits = std::uint64_t{1} << 20;
+  std::uint32_t slot(std::int32_t unit) const {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+  }
+
+  std::vector<std::uint64_t> words_;
+  unsigned shift_ = 20;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_UNIT_FILTER_H_
