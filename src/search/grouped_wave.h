@@ -1,7 +1,9 @@
-// findWayByGrouping: the path search over the arcs grouped by tail, the wave
-// run in memory (see way_search.h for the terms). Its working data is about
-// 14 bytes a link at most, whatever the unit numbers; it costs about as much
-// as a few dozen passes over the link keys, whatever the answer.
+// findWayByGrouping: the path search over grouped arcs, one wave run in
+// memory (see way_search.h for the terms): forward over the arcs grouped by
+// tail, or backward over those grouped by head when the goal side is the
+// thinner. Its working data is about 14 bytes a link at most, whatever the
+// unit numbers; it costs about as much as a few passes over the link keys
+// (backward) or a few dozen (forward).
 #ifndef KORVO_SEARCH_GROUPED_WAVE_H_
 #define KORVO_SEARCH_GROUPED_WAVE_H_
 
@@ -12,10 +14,11 @@
 
 namespace korvo {
 
-// The answer for start and goal units `ends` (neither empty). Throws
-// std::bad_alloc.
-WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends,
-                                  std::size_t chunkBytes);
+// The answer for start and goal units `ends` (neither empty), by the wave
+// of `side` (a backward wave that reaches more than `ballLimit` units gives
+// way to the forward one). Throws std::bad_alloc.
+WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, WaveSide side,
+                                  std::size_t ballLimit, std::size_t chunkBytes);
 
 }  // namespace korvo
 

@@ -296,10 +296,21 @@ bool PassWaves::restartHolding(Sides sides) {
   return true;
 }
 
+WaveSide PassWaves::thinnerSide() const {
+  if (!allowed_.forward) return WaveSide::kBackward;
+  if (!allowed_.backward) return WaveSide::kForward;
+  // Before the seeds are entered, the marker units tell.
+  const bool seeded = front_.size() != 0;
+  const std::size_t front = seeded ? front_.size() : ends_.starts.size();
+  const std::size_t back = seeded ? back_.size() : ends_.goals.size();
+  return back < front ? WaveSide::kBackward : WaveSide::kForward;
+}
+
 bool PassWaves::run(WaySearchResult* result) {
-  // The first pass, guessed from the marker units before any is entered.
-  const std::uint64_t markerUnits = ends_.starts.size() + ends_.goals.size();
-  if (keys_.size() + kProbeCost * 4 * markerUnits > budget_) return false;
+  // The first pass, which advances the smaller side, guessed from the
+  // marker units before any is entered.
+  const std::uint64_t smaller = std::min(ends_.starts.size(), ends_.goals.size());
+  if (keys_.size() + kProbeCost * 4 * smaller > budget_) return false;
   seed();
   for (;;) {
     if (const std::uint32_t chainUnits = meeting()) {

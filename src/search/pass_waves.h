@@ -35,6 +35,10 @@ class PassWaves {
   // `*result` set (found or NOWAY). False: group the arcs instead.
   bool run(WaySearchResult* result);
 
+  // After run() gave up: the wave whose frontier is the thinner, the one to
+  // go on over grouped arcs (a wave held at its seeds is never it).
+  WaveSide thinnerSide() const;
+
  private:
   // Which waves a pass advances.
   struct Sides {

@@ -29,6 +29,12 @@ constexpr std::uint64_t kPassShareDivisor = 8;
 constexpr std::size_t kLinksPerTouchedUnit = 32;
 constexpr std::size_t kTouchedFloor = 16384;
 
+// The units a backward wave over grouped arcs may reach, per link: their
+// hashed places and choices cost about 20 bytes a unit, so this keeps them
+// near one byte a link whatever the graph.
+constexpr std::size_t kLinksPerBallUnit = 16;
+constexpr std::size_t kBallFloor = 1024;
+
 std::uint64_t defaultPassBudget(std::size_t links) {
   // At least two passes, so that the near questions never group.
   return std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor, 2 * links + 4096);
@@ -52,12 +58,16 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
   const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys.size()));
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
+  WaveSide side = settings.groupedWave.value_or(WaveSide::kForward);
   // The passes name links by 32-bit places.
   if (budget != 0 && keys.size() < kNoId) {
     PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
     if (waves.run(&result)) return result;
+    side = settings.groupedWave.value_or(waves.thinnerSide());
   }
-  return findWayByGrouping(keys, ends, settings.chunkBytes);
+  const std::size_t ballLimit =
+      settings.ballLimit.value_or(keys.size() / kLinksPerBallUnit + kBallFloor);
+  return findWayByGrouping(keys, ends, side, ballLimit, settings.chunkBytes);
 }
 
 WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,

@@ -81,6 +81,10 @@ struct WaySearchResult {
   std::vector<std::int32_t> chain;  // from the start unit to the found unit
 };
 
+// Which wave runs over grouped arcs: from the start units, or from the goal
+// units against the arrows.
+enum class WaveSide { kForward, kBackward };
+
 // How a search makes its levels; the defaults are what findWay uses.
 struct WaySearchSettings {
   // The largest block of working data (at least one element a chunk).
@@ -92,6 +96,12 @@ struct WaySearchSettings {
   // The most units the passes may touch before the arcs are grouped; none:
   // a share of the links (see way_search.cpp).
   std::optional<std::size_t> touchedLimit;
+  // The wave that runs over grouped arcs; none: the side whose frontier the
+  // passes left the thinner (forward when no pass ran).
+  std::optional<WaveSide> groupedWave;
+  // The most units a backward wave over grouped arcs may reach before it
+  // gives way to the forward one; none: a share of the links.
+  std::optional<std::size_t> ballLimit;
 };
 
 // Throws std::bad_alloc; the graph is never changed.
