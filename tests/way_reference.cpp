@@ -108,7 +108,10 @@ std::string describeWay(const WaySearchResult& way,
       break;
   }
   std::string text = "found";
-  for (std::int32_t unit : way.chain) text += " " + std::to_string(rename(unit));
+  for (std::int32_t unit : way.chain) {
+    text += ' ';
+    text += std::to_string(rename(unit));
+  }
   return text;
 }
 

@@ -1,27 +1,19 @@
-// The waves over grouped arcs, for searches that passes over the link keys
-// would cost more than grouping. First the first two levels, by one pass
-// over the link keys (firstLevels), which also measures the arcs for the
-// grouping. Then one of two waves:
+// The wave over the arcs grouped by tail, for searches that passes over the
+// link keys would cost more than grouping. It goes in three parts:
 //
-// - Forward, over the arcs grouped by tail (see GroupedArcs) between dense
-//   unit ids (see UnitIndex): a breadth-first search (Wave) that keeps only
-//   which units it reached, level by level, and then the walk back
-//   (WalkBack), once the arcs are dropped: a level per reached unit, one
-//   pass over the link keys for each unit's last link in link order from the
-//   level before, and the walk from the found unit along those links. The
-//   two phases never hold their data at the same time.
-// - Backward, for a goal side far thinner than the start side (one goal deep
-//   in the graph): the same Wave from the goal units over the arcs grouped by
-//   head, until it reaches a start unit. Its ball is small, so the chain
-//   units inside it and the walk back's choices are found in memory
-//   (BackwardWalk, the argument of way_search.h with a forward ball of the
-//   start units alone). A ball that grows past its room gives way to the
-//   forward wave.
+// - The first two levels, by one pass over the link keys (firstLevels),
+//   which also measures the arcs for the grouping.
+// - The wave (Wave), a breadth-first search level by level over the arcs
+//   grouped by tail (see LeavingArcs) between dense unit ids (see
+//   UnitIndex), which keeps only which units it reached, level by level.
+// - The walk back (WalkBack), once the arcs are dropped: a level per reached
+//   unit, one pass over the link keys for each unit's last link in link
+//   order from the level before, and the walk from the found unit along
+//   those links. The two phases never hold their data at the same time.
 //
 // Levels are shortest distances whatever the order inside a level, the
-// smallest goal is found by comparing unit numbers, and the groups and the
-// pass over the keys go in link order for the tie rule: the answer is the
-// literal wave's.
+// smallest goal is found by comparing unit numbers, and the pass over the
+// keys goes in link order for the tie rule: the answer is the literal wave's.
 #include "search/grouped_wave.h"
 
 #include <algorithm>
@@ -33,7 +25,8 @@
 #include <optional>
 #include <vector>
 
-#include "search/grouped_arcs.h"
+#include "search/backward_wave.h"
+#include "search/leaving_arcs.h"
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
 #include "search/way_ends.h"
@@ -176,25 +169,22 @@ FirstLevels firstLevels(const LinkKeys& keys, const UnitFilter& filter, const Un
   return levels;
 }
 
-// The wave's state, level after level, from its seeds (the start units
-// forward, the goal units backward) until it reaches a target (a goal unit
-// forward, a start unit backward). The queue holds the reached units in
+// The wave's state, level after level. The queue holds the reached units in
 // the order reached, level after level: the current level is
 // queue[levelBegin_, levelEnd_) and the level being filled follows it. The
 // wave keeps no link per unit: the walk back's links are found afterwards
-// (see WalkBack and BackwardWalk), so that while the arcs are held the wave
-// adds only a bit per unit and the queue, which grows with the units
-// reached.
+// (see WalkBack), so that while the arcs are held the wave adds only a bit
+// per unit and the queue, which grows with the units reached.
 class Wave {
  public:
-  Wave(std::uint32_t unitCount, const ChunkedBits& targets, std::size_t chunkBytes)
-      : targets_(targets),
+  Wave(std::uint32_t unitCount, const ChunkedBits& goals, std::size_t chunkBytes)
+      : goals_(goals),
         reached_(unitCount, chunkBytes),
         queue_(0, chunkBytes),
         levelFirst_(unitCount, chunkBytes) {}
 
-  // Puts a seed on level 1; call before the first closeLevel().
-  void addSeed(std::uint32_t id) { reach(id); }
+  // Puts a start unit on level 1; call before the first closeLevel().
+  void addStart(std::uint32_t id) { reach(id); }
 
   // Ends the level being filled, which becomes the current level. False
   // when it holds no unit: the wave has run out.
@@ -207,10 +197,10 @@ class Wave {
     return true;
   }
 
-  // Follows every arc of the current level's groups.
-  void followLevel(const GroupedArcs& grouped) {
-    const ChunkedArray<std::uint32_t>& offsets = grouped.offsets;
-    const ChunkedArray<GroupedArc>& arcs = grouped.arcs;
+  // Follows every arc leaving the current level.
+  void followLevel(const LeavingArcs& leaving) {
+    const ChunkedArray<std::uint32_t>& offsets = leaving.offsets;
+    const ChunkedArray<LeavingArc>& arcs = leaving.arcs;
     for (std::uint32_t q = levelBegin_; q != levelEnd_; ++q) {
       // The units' groups lie anywhere in memory: ask for them early.
       if (q + kOffsetsAhead < queue_.size()) prefetch(&offsets[queue_[q + kOffsetsAhead]]);
@@ -221,13 +211,13 @@ class Wave {
       }
       const std::uint32_t unit = queue_[q];
       for (std::uint32_t e = offsets[unit], stop = offsets[unit + 1]; e != stop; ++e) {
-        reach(arcs[e].other);
+        reach(arcs[e].head);
       }
     }
   }
 
-  // Whether a target is on the levels closed so far (then the last of them
-  // is the found level, and every target reached is on it).
+  // Whether a goal unit is on the levels closed so far (then the last of
+  // them is the found level, and every goal reached is on it).
   bool found() const { return found_; }
 
   const ChunkedBits& reached() const { return reached_; }
@@ -243,10 +233,10 @@ class Wave {
     if (reached_.contains(id)) return;
     reached_.insert(id);
     queue_.push(id);
-    found_ = found_ || targets_.contains(id);
+    found_ = found_ || goals_.contains(id);
   }
 
-  const ChunkedBits& targets_;
+  const ChunkedBits& goals_;
   ChunkedBits reached_;
   ChunkedArray<std::uint32_t> queue_;
   ChunkedBits levelFirst_;  // by queue place
@@ -597,162 +587,31 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
   return !levels->secondLevel;
 }
 
+}  // namespace
 
-// The chain units of a backward wave's ball and the walk back's choices,
-// once the wave has reached a start unit on level D (its last level). A
-// unit on wave level l has b = l - 1; the forward ball is the start units
-// alone, so a chain unit is a unit of the ball with f = D - b, the start
-// units of the last level are the chain units with f = 1, and going down
-// the levels, a unit y is a chain unit iff an arc x -> y comes from a chain
-// unit x one level up (see way_search.h). The units marked so far are then
-// exactly the chain units of the levels above y's, and any of them that is
-// the tail of an arc into y is one level up (b(x) <= b(y) + 1): so the last
-// marked tail in y's group, which keeps link order, is the walk back's
-// choice at y. Per unit of the ball: its place in the queue by a hashed
-// index of ids, a bit and a choice.
-class BackwardWalk {
- public:
-  BackwardWalk(const Wave& wave, const ChunkedBits& startIds, const GroupedArcs& entering,
-               std::size_t chunkBytes)
-      : queue_(wave.queue()),
-        places_(UnitIndex::hashed(wave.queue().size(), chunkBytes)),
-        chain_(wave.queue().size(), chunkBytes),
-        choice_(wave.queue().size(), chunkBytes) {
-    for (std::uint32_t q = 0; q < queue_.size(); ++q) {
-      places_.insert(static_cast<std::int32_t>(queue_[q]));
-      if (wave.firstOfLevel(q)) levelStart_.push_back(q);
-    }
-    levelStart_.push_back(static_cast<std::uint32_t>(queue_.size()));
-    for (std::uint32_t q = levelStart_[levelStart_.size() - 2]; q < queue_.size(); ++q) {
-      if (startIds.contains(queue_[q])) chain_.insert(q);
-    }
-    for (std::size_t l = levelStart_.size() - 2; l-- > 0;) markLevel(l, entering);
-  }
-
-  // The place of a unit of the ball with id `id` on wave level 1 (a goal)
-  // when it is a chain unit.
-  bool goalOnChain(std::uint32_t id) const {
-    const std::optional<std::uint32_t> q = places_.find(static_cast<std::int32_t>(id));
-    return q && *q < levelStart_[1] && chain_.contains(*q);
-  }
-
-  // The ids of the chain from a start unit to the goal with id `found`.
-  std::vector<std::uint32_t> walk(std::uint32_t found) const {
-    std::vector<std::uint32_t> ids(levelStart_.size() - 1);
-    std::uint32_t id = found;
-    for (std::size_t d = ids.size(); d-- > 1;) {
-      ids[d] = id;
-      id = choice_[places_.idOf(static_cast<std::int32_t>(id))];
-    }
-    ids[0] = id;
-    return ids;
-  }
-
- private:
-  // Marks the chain units of wave level l + 1 (queue places
-  // levelStart_[l] .. levelStart_[l + 1]); those of the levels above are
-  // marked, and only they.
-  void markLevel(std::size_t l, const GroupedArcs& entering) {
-    const std::uint32_t above = levelStart_[l + 1];
-    for (std::uint32_t q = levelStart_[l]; q != above; ++q) {
-      const std::uint32_t unit = queue_[q];
-      bool onChain = false;
-      for (std::uint32_t e = entering.offsets[unit], stop = entering.offsets[unit + 1]; e != stop;
-           ++e) {
-        const std::uint32_t tail = entering.arcs[e].other;
-        const std::optional<std::uint32_t> from = places_.find(static_cast<std::int32_t>(tail));
-        if (!from || *from < above || !chain_.contains(*from)) continue;
-        onChain = true;
-        choice_[q] = tail;  // the groups keep link order: the last one wins
-      }
-      if (onChain) chain_.insert(q);
-    }
-  }
-
-  const ChunkedArray<std::uint32_t>& queue_;
-  UnitIndex places_;  // id -> place in the queue
-  std::vector<std::uint32_t> levelStart_;  // queue places, one past the last level at the end
-  ChunkedBits chain_;                      // by place
-  ChunkedArray<std::uint32_t> choice_;     // by place, the tail's id; set on chain units
-};
-
-// The numbers of `ids` (of `index`), in order: the dense ones by offset,
-// the hashed ones by one look at the index's slots.
-std::vector<std::int32_t> numbersOf(const std::vector<std::uint32_t>& ids, const UnitIndex& index,
-                                    std::size_t chunkBytes) {
-  std::vector<std::int32_t> numbers(ids.size());
-  UnitIndex wanted = UnitIndex::hashed(ids.size(), chunkBytes);  // id -> place in ids
-  bool anyHashed = false;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (ids[i] < index.denseSize()) {
-      numbers[i] = index.denseNumber(ids[i]);
-    } else {
-      anyHashed = true;
-    }
-    wanted.insert(static_cast<std::int32_t>(ids[i]));
-  }
-  if (!anyHashed) return numbers;
-  index.forEachHashed([&](std::int32_t number, std::uint32_t id) {
-    if (auto i = wanted.find(static_cast<std::int32_t>(id))) numbers[*i] = number;
-  });
-  return numbers;
-}
-
-// The backward wave over `index` (every arc's unit in it); none when it
-// reaches more than `ballLimit` units (then the forward wave answers).
-std::optional<WaySearchResult> backwardWave(const LinkKeys& keys, const WayEnds& ends,
-                                            UnitIndex& index, std::size_t arcCount,
-                                            std::size_t ballLimit, std::size_t chunkBytes) {
-  GroupedArcs entering;
-  groupArcs(keys, index, arcCount, ArcGroups::kByHead, chunkBytes, &entering);
-  const std::uint32_t unitCount = index.size();
-  ChunkedBits startIds(unitCount, chunkBytes);
-  forEachUnit(ends.starts, [&](std::int32_t unit) {
-    if (auto id = index.find(unit)) startIds.insert(*id);
-  });
-  Wave wave(unitCount, startIds, chunkBytes);
-  forEachUnit(ends.goals, [&](std::int32_t unit) {
-    if (auto id = index.find(unit)) wave.addSeed(*id);
-  });
-  bool more = wave.closeLevel();
-  while (!wave.found() && more) {
-    wave.followLevel(entering);
-    if (wave.queue().size() > ballLimit) return std::nullopt;
-    more = wave.closeLevel();
+WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, WaveSide side,
+                                  std::size_t ballLimit, std::size_t chunkBytes) {
+  if (side == WaveSide::kBackward) {
+    if (auto answer = findWayBackward(keys, ends, ballLimit, chunkBytes)) return *answer;
   }
   WaySearchResult result;
-  if (!wave.found()) return result;  // NOWAY
-  const BackwardWalk walk(wave, startIds, entering, chunkBytes);
-  // The found unit: the smallest goal on the chain (at f = D).
-  bool any = false;
-  std::int32_t found = 0;
-  forEachUnit(ends.goals, [&](std::int32_t unit) {
-    const std::optional<std::uint32_t> id = index.find(unit);
-    if (id && walk.goalOnChain(*id) && (!any || unit < found)) {
-      any = true;
-      found = unit;
-    }
-  });
-  result.chain = numbersOf(walk.walk(index.idOf(found)), index, chunkBytes);
-  result.outcome = WayOutcome::kFound;
-  return result;
-}
+  FirstLevels levels;
+  if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
 
-// The forward wave over `index` (which holds the start units and, when
-// hashed, gets the arcs' units as they are grouped).
-WaySearchResult forwardWave(const LinkKeys& keys, const WayEnds& ends, const IndexPlan& plan,
-                            std::size_t arcCount, UnitIndex& index, std::size_t chunkBytes) {
-  WaySearchResult result;
-  auto leaving = std::make_unique<GroupedArcs>();
-  groupArcs(keys, index, arcCount, ArcGroups::kByTail, chunkBytes, leaving.get());
+  // The wave, from level 1 again, over all arcs.
+  const IndexPlan plan = planIndex(keys, ends.starts, levels, levels.startCount);
+  UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
+  auto leaving = std::make_unique<LeavingArcs>();
+  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, leaving.get());
   const std::uint32_t unitCount = index.size();
   ChunkedBits goalIds(unitCount, chunkBytes);
   forEachUnit(ends.goals, [&](std::int32_t unit) {
     if (auto id = index.find(unit)) goalIds.insert(*id);
   });
   Wave wave(unitCount, goalIds, chunkBytes);
-  forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addSeed(index.idOf(unit)); });
-  const bool dropIndex = std::size_t{unitCount - index.denseSize()} * kArcsPerUnitToDrop >= arcCount;
+  forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit)); });
+  const bool dropIndex =
+      std::size_t{unitCount - index.denseSize()} * kArcsPerUnitToDrop >= levels.arcCount;
   if (dropIndex) index = UnitIndex();
   bool more = wave.closeLevel();
   while (!wave.found() && more) {
@@ -760,7 +619,10 @@ WaySearchResult forwardWave(const LinkKeys& keys, const WayEnds& ends, const Ind
     more = wave.closeLevel();
   }
   leaving.reset();  // its room is the walk back's
-  if (!wave.found()) return result;  // NOWAY
+  if (!wave.found()) {
+    result.outcome = WayOutcome::kNoWay;
+    return result;
+  }
   if (dropIndex) {
     index = makeIndex(plan, ends.starts, chunkBytes);
     insertArcUnits(keys, &index);
@@ -780,25 +642,6 @@ WaySearchResult forwardWave(const LinkKeys& keys, const WayEnds& ends, const Ind
   walkBack.walk(keys, index, found, &result.chain);
   result.outcome = WayOutcome::kFound;
   return result;
-}
-
-}  // namespace
-
-WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, WaveSide side,
-                                  std::size_t ballLimit, std::size_t chunkBytes) {
-  WaySearchResult result;
-  FirstLevels levels;
-  if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
-  // The wave, from its seeds again, over all arcs.
-  const IndexPlan plan = planIndex(keys, ends.starts, levels, levels.startCount);
-  UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
-  if (side == WaveSide::kBackward) {
-    if (auto answer = backwardWave(keys, ends, index, levels.arcCount, ballLimit, chunkBytes)) {
-      return *answer;
-    }
-    // The index keeps its ids: the forward grouping finds them again.
-  }
-  return forwardWave(keys, ends, plan, levels.arcCount, index, chunkBytes);
 }
 
 }  // namespace korvo

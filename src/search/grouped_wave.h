@@ -1,9 +1,9 @@
 // findWayByGrouping: the path search over grouped arcs, one wave run in
-// memory (see way_search.h for the terms): forward over the arcs grouped by
-// tail, or backward over those grouped by head when the goal side is the
-// thinner. Its working data is about 14 bytes a link at most, whatever the
-// unit numbers; it costs about as much as a few passes over the link keys
-// (backward) or a few dozen (forward).
+// memory (see way_search.h for the terms): backward (see backward_wave.h)
+// when asked and its ball stays small, else forward over the arcs grouped by
+// tail. Its working data is about 14 bytes a link at most, whatever the unit
+// numbers; the forward wave costs about as much as a few dozen passes over
+// the link keys, whatever the answer.
 #ifndef KORVO_SEARCH_GROUPED_WAVE_H_
 #define KORVO_SEARCH_GROUPED_WAVE_H_
 

@@ -113,23 +113,6 @@ class UnitIndex {
     return static_cast<std::uint32_t>(unit) - bias() < dense_;
   }
 
-  // The number of an id below denseSize().
-  std::int32_t denseNumber(std::uint32_t id) const {
-    return static_cast<std::int32_t>(id + bias());
-  }
-
-  // Calls `visit(number, id)` for every hashed number, in slot order: the
-  // way back from ids past the dense range to their numbers.
-  template <typename Visit>
-  void forEachHashed(Visit visit) const {
-    for (std::size_t c = 0; c < slots_.chunkCount(); ++c) {
-      const Slot* const chunk = slots_.chunk(c);
-      for (std::size_t i = 0, n = slots_.chunkLength(c); i < n; ++i) {
-        if (chunk[i].id != kEmpty) visit(chunk[i].unit, chunk[i].id);
-      }
-    }
-  }
-
  private:
   static constexpr std::uint32_t kEmpty = kNoId;
 

@@ -1,4 +1,4 @@
-#include "search/grouped_arcs.h"
+#include "search/leaving_arcs.h"
 
 #include <array>
 #include <limits>
@@ -15,17 +15,11 @@ namespace {
 // asked for then.
 constexpr std::size_t kAhead = 16;
 
-// The ids of one link's arc, kNoId when it is none: the end its group is by,
-// and the other.
+// The ids of one link's arc, kNoId when it is none.
 struct ArcIds {
-  std::uint32_t group = kNoId;
-  std::uint32_t other = kNoId;
+  std::uint32_t tail = kNoId;
+  std::uint32_t head = kNoId;
 };
-
-// The ids of arc tail -> head in the order that groups by `by` wants.
-ArcIds arcIds(std::uint32_t tail, std::uint32_t head, ArcGroups by) {
-  return by == ArcGroups::kByTail ? ArcIds{tail, head} : ArcIds{head, tail};
-}
 
 // Asks for the index slots of both of a link's units ahead of their use.
 void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
@@ -38,13 +32,12 @@ void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
 // nothing for an offset table).
 struct FoundIds {
   const UnitIndex& index;
-  ArcGroups by;
   void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     if (!arcOf(key, &tail, &head)) return {};
-    return arcIds(index.idOf(tail), index.idOf(head), by);
+    return {index.idOf(tail), index.idOf(head)};
   }
 };
 
@@ -52,17 +45,13 @@ struct FoundIds {
 // unit has no arcs counted yet).
 struct InsertedIds {
   UnitIndex& index;
-  ArcGroups by;
   ChunkedArray<std::uint32_t>& offsets;
   void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     if (!arcOf(key, &tail, &head)) return {};
-    // Tail first, whichever the groups are by, so that an index remade by
-    // inserting the arcs' units in link order gives the same ids.
-    const std::uint32_t tailId = index.insert(tail);
-    const ArcIds ids = arcIds(tailId, index.insert(head), by);
+    const ArcIds ids{index.insert(tail), index.insert(head)};
     const std::size_t had = offsets.size();
     if (index.size() > had) {
       offsets.grow(index.size());
@@ -72,7 +61,7 @@ struct InsertedIds {
   }
 };
 
-// Counts in offsets[u] the arcs of each unit u's group, chunk by chunk of the
+// Counts in offsets[t] the arcs leaving each unit t, chunk by chunk of the
 // keys (the pipeline drains at each chunk's end, which costs next to
 // nothing against a chunk's length).
 template <typename Ids>
@@ -89,15 +78,15 @@ void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offse
         // A link that is no arc counts into `sink`, chosen without a branch
         // (arcs and others come at random). The count's address is taken
         // anew: growing the offsets since may have moved their last chunk.
-        const std::uint32_t group = ahead[i % kAhead];
-        const bool isArc = group != kNoId;
-        std::uint32_t* const count = &(*offsets)[isArc ? group : 0];
+        const std::uint32_t tail = ahead[i % kAhead];
+        const bool isArc = tail != kNoId;
+        std::uint32_t* const count = &(*offsets)[isArc ? tail : 0];
         ++*(isArc ? count : &sink);
       }
       if (i < n) {
-        const std::uint32_t group = ids(key[i]).group;
-        prefetch(&(*offsets)[group != kNoId ? group : 0], true);
-        ahead[i % kAhead] = group;
+        const std::uint32_t tail = ids(key[i]).tail;
+        prefetch(&(*offsets)[tail != kNoId ? tail : 0], true);
+        ahead[i % kAhead] = tail;
       }
     }
   }
@@ -119,9 +108,9 @@ void sumCounts(ChunkedArray<std::uint32_t>* offsets) {
 // each group fills from its end, and its offset ends at its start.
 template <typename Ids>
 void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size_t arcCount,
-               GroupedArcs* grouped) {
-  ChunkedArray<std::uint32_t>& offsets = grouped->offsets;
-  ChunkedArray<GroupedArc>& arcs = grouped->arcs;
+               LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  ChunkedArray<LeavingArc>& arcs = leaving->arcs;
   std::array<ArcIds, kAhead> ahead;
   for (std::size_t c = keys.chunkCount(); c-- > 0;) {
     const auto chunk = keys.chunk(c);
@@ -134,14 +123,14 @@ void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size
       if (step >= kAhead) {
         const std::size_t i = n - 1 - (step - kAhead);
         const ArcIds arc = ahead[i % kAhead];
-        if (arc.group != kNoId) {
-          arcs[--offsets[arc.group]] = {arc.other};
+        if (arc.tail != kNoId) {
+          arcs[--offsets[arc.tail]] = {arc.head};
         }
       }
       if (step < n) {
         const std::size_t i = n - 1 - step;
         const ArcIds arc = ids(key[i]);
-        if (arc.group != kNoId) prefetch(&offsets[arc.group], true);
+        if (arc.tail != kNoId) prefetch(&offsets[arc.tail], true);
         ahead[i % kAhead] = arc;
       }
     }
@@ -151,39 +140,39 @@ void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size
 
 // Offset table: the offsets are known in size from the start.
 void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arcCount,
-                   ArcGroups by, std::size_t chunkBytes, GroupedArcs* grouped) {
-  ChunkedArray<std::uint32_t>& offsets = grouped->offsets;
+                   std::size_t chunkBytes, LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   offsets.reset(std::size_t{index.size()} + 1, chunkBytes);
   offsets.zero();
-  grouped->arcs.reset(arcCount, chunkBytes);
-  countArcs(keys, FoundIds{index, by}, &offsets);
+  leaving->arcs.reset(arcCount, chunkBytes);
+  countArcs(keys, FoundIds{index}, &offsets);
   sumCounts(&offsets);
-  placeArcs(keys, FoundIds{index, by}, index.size(), arcCount, grouped);
+  placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
 // Hashed numbers: the units are inserted, and the arcs counted, in one pass.
-void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount, ArcGroups by,
-                 std::size_t chunkBytes, GroupedArcs* grouped) {
-  ChunkedArray<std::uint32_t>& offsets = grouped->offsets;
+void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
+                 std::size_t chunkBytes, LeavingArcs* leaving) {
+  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   offsets.reset(index.size(), chunkBytes);
   offsets.zero();
-  countArcs(keys, InsertedIds{index, by, offsets}, &offsets);
+  countArcs(keys, InsertedIds{index, offsets}, &offsets);
   offsets.grow(std::size_t{index.size()} + 1);
   offsets[index.size()] = 0;
-  grouped->arcs.reset(arcCount, chunkBytes);
+  leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
-  placeArcs(keys, FoundIds{index, by}, index.size(), arcCount, grouped);
+  placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
 }  // namespace
 
-void groupArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount, ArcGroups by,
-               std::size_t chunkBytes, GroupedArcs* grouped) {
+void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
+                      std::size_t chunkBytes, LeavingArcs* leaving) {
   if (keys.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   if (index.isOffsetTable()) {
-    groupByOffset(keys, index, arcCount, by, chunkBytes, grouped);
+    groupByOffset(keys, index, arcCount, chunkBytes, leaving);
   } else {
-    groupByHash(keys, index, arcCount, by, chunkBytes, grouped);
+    groupByHash(keys, index, arcCount, chunkBytes, leaving);
   }
 }
 
