@@ -25,21 +25,18 @@
 namespace korvo {
 namespace {
 
-// An arc as its two unit numbers, grouped by its head's bucket.
-struct HeadArc {
-  std::int32_t head;
-  std::int32_t tail;
-};
-
 // About this many arcs share a bucket: a unit's arcs in are found by
 // reading its bucket, and the bucket table costs a byte a link.
 constexpr std::size_t kArcsPerBucket = 4;
 
 // The arcs of the graph grouped by a hash of their heads, each bucket in
-// link order.
+// link order, each arc as its link's place: the wave reads the keys of a
+// few buckets again, and the working data is 4 bytes an arc, not 8 (fresh
+// memory costs a page fault per 4 KiB the first time it is touched, which
+// on a large graph weighs more than the wave).
 class ArcsByHead {
  public:
-  ArcsByHead(const LinkKeys& keys, std::size_t chunkBytes) {
+  ArcsByHead(const LinkKeys& keys, std::size_t chunkBytes) : keys_(keys) {
     const std::size_t want = std::max<std::size_t>(keys.size() / kArcsPerBucket, 16);
     const int bits = static_cast<int>(std::min<std::size_t>(std::bit_width(want - 1), 31));
     shift_ = static_cast<unsigned>(32 - bits);
@@ -61,10 +58,13 @@ class ArcsByHead {
     arcs_.reset(arcCount, chunkBytes);
     for (std::size_t c = keys.chunkCount(); c-- > 0;) {
       const auto chunk = keys.chunk(c);
+      const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
       for (std::size_t i = chunk.size(); i-- > 0;) {
         std::int32_t tail = 0;
         std::int32_t head = 0;
-        if (arcOf(chunk[i], &tail, &head)) arcs_[--ends_[bucket(head)]] = {head, tail};
+        if (arcOf(chunk[i], &tail, &head)) {
+          arcs_[--ends_[bucket(head)]] = first + static_cast<std::uint32_t>(i);
+        }
       }
     }
   }
@@ -74,8 +74,10 @@ class ArcsByHead {
   void forEachInto(std::int32_t head, Visit visit) const {
     const std::size_t b = bucket(head);
     for (std::uint32_t e = ends_[b], stop = ends_[b + 1]; e != stop; ++e) {
-      const HeadArc& arc = arcs_[e];
-      if (arc.head == head) visit(arc.tail);
+      std::int32_t tail = 0;
+      std::int32_t into = 0;
+      arcOf(keys_[arcs_[e]], &tail, &into);
+      if (into == head) visit(tail);
     }
   }
 
@@ -96,10 +98,11 @@ class ArcsByHead {
     return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
   }
 
+  const LinkKeys& keys_;
   unsigned shift_ = 28;
   // After the build, bucket b's arcs are arcs_[ends_[b] .. ends_[b + 1]).
   ChunkedArray<std::uint32_t> ends_;
-  ChunkedArray<HeadArc> arcs_;
+  ChunkedArray<std::uint32_t> arcs_;  // link places
 };
 
 // The wave's ball: its units by place (the order reached, level after
@@ -196,6 +199,7 @@ class ChainMarks {
 
 std::optional<WaySearchResult> findWayBackward(const LinkKeys& keys, const WayEnds& ends,
                                                std::size_t ballLimit, std::size_t chunkBytes) {
+  if (keys.size() >= kNoId) return std::nullopt;
   const UnitIndex starts = indexOf(ends.starts, chunkBytes);
   Ball ball(chunkBytes);
   bool found = false;

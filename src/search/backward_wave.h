@@ -6,8 +6,8 @@
 //
 // The arcs are grouped once by a hash of their heads into buckets of a few
 // arcs (by counting and placing, as a compressed-row build does), each arc
-// kept as its two unit numbers: no index of all the units is made, so the
-// cost and the working data are the same whatever the unit numbers (about 9
+// kept as its link's place: no index of all the units is made, so the cost
+// and the working data are the same whatever the unit numbers (about 5
 // bytes a link). The wave's ball is kept by unit number in a hashed table,
 // and the chain units and the walk back's choices are found in it (the
 // argument of way_search.h with the start units as the forward ball).
@@ -27,7 +27,8 @@
 namespace korvo {
 
 // The answer for start and goal units `ends` (neither empty), or none when
-// the wave reaches more than `ballLimit` units first. Throws std::bad_alloc.
+// the wave reaches more than `ballLimit` units first (or the links are too
+// many for 32-bit places). Throws std::bad_alloc.
 std::optional<WaySearchResult> findWayBackward(const LinkKeys& keys, const WayEnds& ends,
                                                std::size_t ballLimit, std::size_t chunkBytes);
 
