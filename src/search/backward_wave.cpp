@@ -43,19 +43,22 @@ class ArcsByHead {
     const std::size_t buckets = std::size_t{1} << bits;
     ends_.reset(buckets + 1, chunkBytes);
     ends_.zero();
+    const unsigned shift = shift_;
+    const auto ends = ends_.view();
     std::size_t arcCount = 0;
     forEachArc(keys, [&](std::int32_t head) {
-      ++ends_[bucket(head)];
+      ++ends[bucketOf(head, shift)];
       ++arcCount;
     });
     std::uint32_t sum = 0;
     for (std::size_t b = 0; b <= buckets; ++b) {
-      sum += ends_[b];
-      ends_[b] = sum;
+      sum += ends[b];
+      ends[b] = sum;
     }
     // Backwards, so that each bucket fills from its end in link order and
     // its end moves to its start.
     arcs_.reset(arcCount, chunkBytes);
+    const auto arcs = arcs_.view();
     for (std::size_t c = keys.chunkCount(); c-- > 0;) {
       const auto chunk = keys.chunk(c);
       const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
@@ -63,7 +66,7 @@ class ArcsByHead {
         std::int32_t tail = 0;
         std::int32_t head = 0;
         if (arcOf(chunk[i], &tail, &head)) {
-          arcs_[--ends_[bucket(head)]] = first + static_cast<std::uint32_t>(i);
+          arcs[--ends[bucketOf(head, shift)]] = first + static_cast<std::uint32_t>(i);
         }
       }
     }
@@ -94,9 +97,10 @@ class ArcsByHead {
     }
   }
 
-  std::size_t bucket(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+  static std::size_t bucketOf(std::int32_t unit, unsigned shift) {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift;
   }
+  std::size_t bucket(std::int32_t unit) const { return bucketOf(unit, shift_); }
 
   const LinkKeys& keys_;
   unsigned shift_ = 28;

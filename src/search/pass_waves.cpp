@@ -6,34 +6,36 @@
 #include "search/pass_waves.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 
 #include "search/unit_filter.h"
 
 namespace korvo {
 namespace {
 
-// Links scanned at a time (one bit each in a word), whose picked links are
-// then looked at one by one.
-constexpr std::size_t kScanBlock = 64;
+// Links scanned at a time, whose picked links are then looked at one by
+// one.
+constexpr std::size_t kScanBlock = 256;
 
 // A frontier is advanced only while it is at most this many times the
 // other: the smaller wave grows, the larger would touch far more units.
 constexpr std::uint64_t kImbalance = 8;
 
-// Sets bit i of the result for each of keys[0, n), n <= 64, with a unit
-// that may be on a frontier. The links are not told apart by their arrows
-// here: one filter for both frontiers, tested with both units, takes the
-// fewest steps a link, and the few links picked are looked at in full by
-// reach(). No branch and no store per link.
-std::uint64_t pickLinks(const LinkKey* key, std::size_t n, const UnitFilter& filter) {
-  std::uint64_t picked = 0;
+// Writes to `picked` the places i of keys[0, n), n <= kScanBlock, with a
+// unit that may be on a frontier; returns how many. The links are not told
+// apart by their arrows here: one filter for both frontiers, tested with
+// both units, takes the fewest steps a link, and the few links picked are
+// looked at in full by reach(). No branch per link: every place is written,
+// and the count moves past it only when picked.
+template <typename Filter>
+std::size_t pickLinks(const LinkKey* key, std::size_t n, const Filter& filter,
+                      std::uint32_t* picked) {
+  std::size_t found = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t may =
-        filter.mayHold(key[i].unitNumber) | filter.mayHold(key[i].secondUnitNumber);
-    picked |= may << i;
+    picked[found] = static_cast<std::uint32_t>(i);
+    found += filter.mayHold(key[i].unitNumber) | filter.mayHold(key[i].secondUnitNumber);
   }
-  return picked;
+  return found;
 }
 
 // Room for the marker units and their first levels, within the limit.
@@ -172,9 +174,10 @@ void PassWaves::reach(const LinkKey& key, std::uint32_t link, Sides sides) {
   }
 }
 
+template <typename Filter>
 bool PassWaves::pass(Sides sides) {
-  UnitFilter filter;
-  filter.reset((sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0));
+  Filter filter;
+  filter.reset(frontierSize(sides));
   if (sides.forward) {
     for (std::size_t i = 0; i < front_.size(); ++i) filter.add(state_[front_[i]].number);
   }
@@ -184,6 +187,7 @@ bool PassWaves::pass(Sides sides) {
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
+  std::array<std::uint32_t, kScanBlock> picked;
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
     const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
@@ -191,14 +195,29 @@ bool PassWaves::pass(Sides sides) {
       const LinkKey* const key = chunk.data() + begin;
       const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
       scanned += n;
-      std::uint64_t picked = pickLinks(key, n, filter);
-      probes += static_cast<std::uint64_t>(std::popcount(picked));
-      for (; picked != 0; picked &= picked - 1) {
-        const auto i = static_cast<std::uint32_t>(std::countr_zero(picked));
+      const std::size_t found = pickLinks(key, n, filter, picked.data());
+      probes += found;
+      for (std::size_t m = 0; m < found; ++m) {
+        const std::uint32_t i = picked[m];
         reach(key[i], first + static_cast<std::uint32_t>(begin) + i, sides);
       }
     }
   }
+  return finishPass(sides, scanned, probes, touchedBefore);
+}
+
+std::size_t PassWaves::frontierSize(Sides sides) const {
+  return (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
+}
+
+bool PassWaves::pass(Sides sides) {
+  // A small frontier's filter takes fewer steps a link.
+  if (frontierSize(sides) <= SmallUnitFilter::kMaxUnits) return pass<SmallUnitFilter>(sides);
+  return pass<UnitFilter>(sides);
+}
+
+bool PassWaves::finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
+                           std::size_t touchedBefore) {
   if (full_) {
     // The links read; the probes are bounded by the table's limit, which
     // is a small share of the links.
@@ -207,7 +226,7 @@ bool PassWaves::pass(Sides sides) {
   }
   spent_ += keys_.size() + kProbeCost * probes + kTouchCost * (units_.size() - touchedBefore);
   lastProbes_ = probes;
-  lastFrontier_ = (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
+  lastFrontier_ = frontierSize(sides);
   if (sides.forward) {
     front_ = std::move(nextFront_);
     nextFront_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);

@@ -52,6 +52,11 @@ class PassWaves {
   std::uint32_t idOf(std::int32_t unit) const { return units_.idOf(unit); }
   void seed();
   bool pass(Sides sides);
+  template <typename Filter>
+  bool pass(Sides sides);
+  bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
+                  std::size_t touchedBefore);
+  std::size_t frontierSize(Sides sides) const;
   void scanBlock(const LinkKey* block, std::size_t n, std::uint32_t first, Sides sides);
   void reach(const LinkKey& key, std::uint32_t link, Sides sides);
   std::uint32_t meeting() const;

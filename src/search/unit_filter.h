@@ -1,7 +1,8 @@
 // UnitFilter: a quick "surely not" for a set of unit numbers, so that a
 // pass over every link tests most units with one bit and looks up only the
 // few that may be in the set (the passes' frontiers, the grouped wave's
-// start units).
+// start units). SmallUnitFilter: the same for at most 128 units, with a byte
+// per slot, which a pass tests in three instructions.
 //
 // One bit per hash of a unit number, about 256 bits per unit and at most
 // 2^20 bits (128 KiB, within a second-level cache). Every unit that passes
@@ -53,6 +54,34 @@ class UnitFilter {
   }
 
   std::vector<std::uint64_t> words_;
+  unsigned shift_ = 20;
+};
+
+class SmallUnitFilter {
+ public:
+  // Up to this many units the slots fit a first-level cache at 256 a unit
+  // (the bits of a UnitFilter do so up to a thousand units, and cost a few
+  // steps more a test, not a wait for the second-level cache).
+  static constexpr std::size_t kMaxUnits = 128;
+
+  // Empties the filter and sizes it for `units` units (at most kMaxUnits).
+  // Throws std::bad_alloc.
+  void reset(std::size_t units) {
+    const std::uint64_t want = std::uint64_t{units} * 256;
+    const std::uint64_t slots = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, kMaxSlots));
+    shift_ = 32 - static_cast<unsigned>(std::countr_zero(slots));
+    slots_.assign(static_cast<std::size_t>(slots), 0);
+  }
+  void add(std::int32_t unit) { slots_[slot(unit)] = 1; }
+  std::uint32_t mayHold(std::int32_t unit) const { return slots_[slot(unit)]; }
+
+ private:
+  static constexpr std::uint64_t kMaxSlots = std::uint64_t{1} << 15;
+  std::uint32_t slot(std::int32_t unit) const {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+  }
+
+  std::vector<std::uint8_t> slots_;
   unsigned shift_ = 20;
 };
 

@@ -118,6 +118,24 @@ class ChunkedArray {
     (*this)[size_ - 1] = value;
   }
 
+  // The array's addressing, copied for a hot loop: a loop that stores
+  // through operator[] must reload the shift and mask after every store
+  // (they might alias an element), while a local view stays in registers.
+  // Valid until the array grows or is reset.
+  class View {
+   public:
+    T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
+
+   private:
+    friend class ChunkedArray;
+    View(std::unique_ptr<T[]>* chunks, unsigned shift, std::size_t mask)
+        : chunks_(chunks), shift_(shift), mask_(mask) {}
+    std::unique_ptr<T[]>* chunks_;
+    unsigned shift_;
+    std::size_t mask_;
+  };
+  View view() { return View(chunks_.data(), shift_, mask_); }
+
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return chunks_[i >> shift_][i & mask_]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
