@@ -122,21 +122,21 @@ class Run {
 
   static WaySearchSettings waySettings(std::uint64_t budget, std::size_t touched,
                                        std::size_t chunkBytes,
-                                       std::optional<WaveSide> grouped,
+                                       std::optional<Grouping> grouping,
                                        std::optional<std::size_t> ballLimit) {
     WaySearchSettings settings;
     settings.passBudget = budget;
     settings.touchedLimit = touched;
     settings.chunkBytes = chunkBytes;
-    settings.groupedWave = grouped;
+    settings.grouping = grouping;
     settings.ballLimit = ballLimit;
     return settings;
   }
   inline static const WaySearchSettings kWaySettings[] = {
       waySettings(0, 0, 4, std::nullopt, std::nullopt),
       waySettings(0, 0, kDefaultChunkBytes, std::nullopt, std::nullopt),
-      waySettings(0, 0, 4, WaveSide::kBackward, std::nullopt),
-      waySettings(0, 0, kDefaultChunkBytes, WaveSide::kBackward, 2),
+      waySettings(0, 0, 4, Grouping::kBuckets, std::nullopt),
+      waySettings(0, 0, kDefaultChunkBytes, Grouping::kBuckets, 2),
       waySettings(40, ~std::size_t{0}, 8, std::nullopt, std::nullopt),
       waySettings(~std::uint64_t{0}, ~std::size_t{0}, 12, std::nullopt, std::nullopt),
       waySettings(~std::uint64_t{0}, 6, 8, std::nullopt, std::nullopt),

@@ -193,13 +193,13 @@ struct Mode {
 
 WaySearchSettings settingsOf(std::optional<std::uint64_t> budget,
                              std::optional<std::size_t> touched, std::size_t chunkBytes,
-                             std::optional<WaveSide> grouped = std::nullopt,
+                             std::optional<Grouping> grouping = std::nullopt,
                              std::optional<std::size_t> ballLimit = std::nullopt) {
   WaySearchSettings settings;
   settings.passBudget = budget;
   settings.touchedLimit = touched;
   settings.chunkBytes = chunkBytes;
-  settings.groupedWave = grouped;
+  settings.grouping = grouping;
   settings.ballLimit = ballLimit;
   return settings;
 }
@@ -213,13 +213,13 @@ const Mode kModes[] = {
     {"passes only, chunks of 8 bytes", settingsOf(kEndless, kRoomy, 8)},
     {"grouped only", settingsOf(0, kRoomy, kDefaultChunkBytes)},
     {"grouped only, chunks of 4 bytes", settingsOf(0, kRoomy, 4)},
-    {"grouped backward", settingsOf(0, kRoomy, kDefaultChunkBytes, WaveSide::kBackward)},
-    {"grouped backward, chunks of 4 bytes", settingsOf(0, kRoomy, 4, WaveSide::kBackward)},
-    // A ball that outgrows its room at every size: the forward wave takes
-    // over with the index the backward one made.
-    {"grouped backward, ball full", settingsOf(0, kRoomy, 8, WaveSide::kBackward, 3)},
-    {"switch after a few passes, backward",
-     settingsOf(150, kRoomy, 12, WaveSide::kBackward, kRoomy)},
+    {"buckets", settingsOf(0, kRoomy, kDefaultChunkBytes, Grouping::kBuckets)},
+    {"buckets, chunks of 4 bytes", settingsOf(0, kRoomy, 4, Grouping::kBuckets)},
+    // Balls that outgrow their room at every size: the grouping by tail
+    // takes over.
+    {"buckets, balls full", settingsOf(0, kRoomy, 8, Grouping::kBuckets, 3)},
+    {"switch after a few passes, buckets",
+     settingsOf(150, kRoomy, 12, Grouping::kBuckets, kRoomy)},
     // Budgets of about one, two and three passes over graphs of 50 to 200
     // links: the switch comes at every level.
     {"switch after a few passes", settingsOf(150, kRoomy, 12)},

@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "search/backward_wave.h"
+#include "search/bucket_waves.h"
 #include "search/leaving_arcs.h"
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
@@ -589,10 +589,10 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
 
 }  // namespace
 
-WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, WaveSide side,
+WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Grouping grouping,
                                   std::size_t ballLimit, std::size_t chunkBytes) {
-  if (side == WaveSide::kBackward) {
-    if (auto answer = findWayBackward(keys, ends, ballLimit, chunkBytes)) return *answer;
+  if (grouping == Grouping::kBuckets) {
+    if (auto answer = findWayInBuckets(keys, ends, ballLimit, chunkBytes)) return *answer;
   }
   WaySearchResult result;
   FirstLevels levels;

@@ -1,9 +1,9 @@
-// findWayByGrouping: the path search over grouped arcs, one wave run in
-// memory (see way_search.h for the terms): backward (see backward_wave.h)
-// when asked and its ball stays small, else forward over the arcs grouped by
-// tail. Its working data is about 14 bytes a link at most, whatever the unit
-// numbers; the forward wave costs about as much as a few dozen passes over
-// the link keys, whatever the answer.
+// findWayByGrouping: the path search over grouped arcs, run in memory (see
+// way_search.h for the terms): both waves over buckets (see
+// bucket_waves.h) when asked and their balls stay small, else the forward
+// wave over the arcs grouped by tail. Its working data is about 14 bytes a
+// link at most, whatever the unit numbers; the forward wave costs about as
+// much as a few dozen passes over the link keys, whatever the answer.
 #ifndef KORVO_SEARCH_GROUPED_WAVE_H_
 #define KORVO_SEARCH_GROUPED_WAVE_H_
 
@@ -14,10 +14,11 @@
 
 namespace korvo {
 
-// The answer for start and goal units `ends` (neither empty), by the wave
-// of `side` (a backward wave that reaches more than `ballLimit` units gives
-// way to the forward one). Throws std::bad_alloc.
-WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, WaveSide side,
+// The answer for start and goal units `ends` (neither empty), with the arcs
+// grouped as `grouping` says (waves over buckets that reach more than
+// `ballLimit` units give way to the grouping by tail). Throws
+// std::bad_alloc.
+WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Grouping grouping,
                                   std::size_t ballLimit, std::size_t chunkBytes);
 
 }  // namespace korvo

@@ -227,12 +227,15 @@ bool PassWaves::finishPass(Sides sides, std::size_t scanned, std::uint64_t probe
   spent_ += keys_.size() + kProbeCost * probes + kTouchCost * (units_.size() - touchedBefore);
   lastProbes_ = probes;
   lastFrontier_ = frontierSize(sides);
+  ++passes_;
   if (sides.forward) {
+    frontBefore_ = front_.size();
     front_ = std::move(nextFront_);
     nextFront_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);
     ++level_;
   }
   if (sides.backward) {
+    backBefore_ = back_.size();
     back_ = std::move(nextBack_);
     nextBack_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);
     ++backLevel_;
@@ -310,19 +313,18 @@ bool PassWaves::restartHolding(Sides sides) {
   backLevel_ = 0;
   lastProbes_ = 0;
   lastFrontier_ = 0;
+  frontBefore_ = 0;
+  backBefore_ = 0;
   full_ = false;
   seed();
   return true;
 }
 
-WaveSide PassWaves::thinnerSide() const {
-  if (!allowed_.forward) return WaveSide::kBackward;
-  if (!allowed_.backward) return WaveSide::kForward;
-  // Before the seeds are entered, the marker units tell.
-  const bool seeded = front_.size() != 0;
-  const std::size_t front = seeded ? front_.size() : ends_.starts.size();
-  const std::size_t back = seeded ? back_.size() : ends_.goals.size();
-  return back < front ? WaveSide::kBackward : WaveSide::kForward;
+PassWaves::Frontiers PassWaves::frontiers() const {
+  const bool held = !allowed_.forward || !allowed_.backward;
+  const std::size_t frontBefore = frontBefore_ == 0 ? front_.size() : frontBefore_;
+  const std::size_t backBefore = backBefore_ == 0 ? back_.size() : backBefore_;
+  return {front_.size(), back_.size(), frontBefore, backBefore, passes_, held};
 }
 
 bool PassWaves::run(WaySearchResult* result) {

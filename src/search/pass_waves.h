@@ -35,9 +35,18 @@ class PassWaves {
   // `*result` set (found or NOWAY). False: group the arcs instead.
   bool run(WaySearchResult* result);
 
-  // After run() gave up: the wave whose frontier is the thinner, the one to
-  // go on over grouped arcs (a wave held at its seeds is never it).
-  WaveSide thinnerSide() const;
+  // After run() gave up: the frontiers' sizes, each one's size before its
+  // wave's last step (the same when it made none), how many passes ran, and
+  // whether a wave is held at its seeds.
+  struct Frontiers {
+    std::size_t forward;
+    std::size_t backward;
+    std::size_t forwardBefore;
+    std::size_t backwardBefore;
+    std::size_t passes;
+    bool held;
+  };
+  Frontiers frontiers() const;
 
  private:
   // Which waves a pass advances.
@@ -105,6 +114,9 @@ class PassWaves {
   std::uint64_t spent_ = 0;
   std::uint64_t lastProbes_ = 0;
   std::uint64_t lastFrontier_ = 0;
+  std::size_t passes_ = 0;
+  std::size_t frontBefore_ = 0;
+  std::size_t backBefore_ = 0;
 };
 
 }  // namespace korvo

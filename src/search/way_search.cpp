@@ -29,11 +29,33 @@ constexpr std::uint64_t kPassShareDivisor = 8;
 constexpr std::size_t kLinksPerTouchedUnit = 32;
 constexpr std::size_t kTouchedFloor = 16384;
 
-// The units a backward wave over grouped arcs may reach, per link: their
-// hashed places and choices cost about 20 bytes a unit, so this keeps them
-// near one byte a link whatever the graph.
-constexpr std::size_t kLinksPerBallUnit = 16;
+// The units the waves over buckets may reach, per link: each costs about
+// 24 bytes (its slot, number and levels), so this keeps them near 3 bytes
+// a link beside the buckets' 5 to 10.
+constexpr std::size_t kLinksPerBallUnit = 8;
 constexpr std::size_t kBallFloor = 1024;
+
+// Waves over buckets pay off when their balls meet while small: when one
+// frontier is many times thinner than the other (a goal deep in the
+// graph), or when the thinner one has some units and stopped growing
+// (balls that meet halfway). Otherwise (frontiers of a unit or two, as on
+// a long chain; a thinner frontier that still doubles; a wave held at its
+// seeds, one unit with a great many links) they would fill their room and
+// give way, so the arcs are grouped by tail at once.
+constexpr std::size_t kThinnerBy = 8;
+constexpr std::size_t kSomeUnits = 64;
+
+Grouping groupingAfter(const PassWaves::Frontiers& frontiers) {
+  if (frontiers.held || frontiers.passes == 0) return Grouping::kByTail;
+  const bool forwardThinner = frontiers.forward <= frontiers.backward;
+  const std::size_t thinner = forwardThinner ? frontiers.forward : frontiers.backward;
+  const std::size_t thicker = forwardThinner ? frontiers.backward : frontiers.forward;
+  const std::size_t before = forwardThinner ? frontiers.forwardBefore : frontiers.backwardBefore;
+  if (thinner * kThinnerBy <= thicker) return Grouping::kBuckets;
+  // Grown by at most half in its wave's last step.
+  const bool settled = 2 * thinner <= 3 * before;
+  return thinner >= kSomeUnits && settled ? Grouping::kBuckets : Grouping::kByTail;
+}
 
 std::uint64_t defaultPassBudget(std::size_t links) {
   // At least two passes, so that the near questions never group.
@@ -58,16 +80,16 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
   const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys.size()));
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
-  WaveSide side = settings.groupedWave.value_or(WaveSide::kForward);
+  Grouping grouping = settings.grouping.value_or(Grouping::kByTail);
   // The passes name links by 32-bit places.
   if (budget != 0 && keys.size() < kNoId) {
     PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
     if (waves.run(&result)) return result;
-    side = settings.groupedWave.value_or(waves.thinnerSide());
+    grouping = settings.grouping.value_or(groupingAfter(waves.frontiers()));
   }
   const std::size_t ballLimit =
       settings.ballLimit.value_or(keys.size() / kLinksPerBallUnit + kBallFloor);
-  return findWayByGrouping(keys, ends, side, ballLimit, settings.chunkBytes);
+  return findWayByGrouping(keys, ends, grouping, ballLimit, settings.chunkBytes);
 }
 
 WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,

@@ -81,9 +81,11 @@ struct WaySearchResult {
   std::vector<std::int32_t> chain;  // from the start unit to the found unit
 };
 
-// Which wave runs over grouped arcs: from the start units, or from the goal
-// units against the arrows.
-enum class WaveSide { kForward, kBackward };
+// How the arcs are grouped when the passes give way: by tail, for the
+// forward wave over dense unit ids (any question, its working data bounded
+// by the links), or into buckets by a hash of each end, for both waves by
+// unit number (fast while their balls stay small; see bucket_waves.h).
+enum class Grouping { kByTail, kBuckets };
 
 // How a search makes its levels; the defaults are what findWay uses.
 struct WaySearchSettings {
@@ -96,11 +98,11 @@ struct WaySearchSettings {
   // The most units the passes may touch before the arcs are grouped; none:
   // a share of the links (see way_search.cpp).
   std::optional<std::size_t> touchedLimit;
-  // The wave that runs over grouped arcs; none: the side whose frontier the
-  // passes left the thinner (forward when no pass ran).
-  std::optional<WaveSide> groupedWave;
-  // The most units a backward wave over grouped arcs may reach before it
-  // gives way to the forward one; none: a share of the links.
+  // How the arcs are grouped; none: as the frontiers the passes leave
+  // suggest (see way_search.cpp), by tail when no pass ran.
+  std::optional<Grouping> grouping;
+  // The most units the waves over buckets may reach before they give way
+  // to the grouping by tail; none: a share of the links.
   std::optional<std::size_t> ballLimit;
 };
 
