@@ -13,8 +13,9 @@ namespace korvo {
 namespace {
 
 // About this many arcs share a bucket: a unit's arcs are found by reading
-// its bucket, and each bucket table costs a byte a link.
-constexpr std::size_t kArcsPerBucket = 4;
+// its bucket, and each bucket table costs half a byte a link (with four a
+// bucket, both sides and a ball at its limit would pass 14 bytes a link).
+constexpr std::size_t kArcsPerBucket = 8;
 
 // The arcs of the graph bucketed by a hash of their tails or of their
 // heads, each side made when a wave first needs it, each bucket in link

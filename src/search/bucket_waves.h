@@ -6,10 +6,10 @@
 // graph, or many starts and goals whose balls meet halfway.
 //
 // The arcs are bucketed once by a hash of their tails and once by a hash of
-// their heads, about four arcs a bucket (by counting and placing, as a
+// their heads, about eight arcs a bucket (by counting and placing, as a
 // compressed-row build does), each arc kept as its link's place: no index
 // of all the units is made, so the cost and the working data are the same
-// whatever the unit numbers (about 10 bytes a link). The balls are kept by
+// whatever the unit numbers (about 9 bytes a link with both sides). The balls are kept by
 // unit number in a hashed table; each step advances the wave with the
 // smaller frontier, and the answer is read off the balls as the passes do
 // (the argument of way_search.h), with the walk back's choice at each unit
