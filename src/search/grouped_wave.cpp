@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "search/arc_buckets.h"
 #include "search/bucket_waves.h"
 #include "search/leaving_arcs.h"
 #include "search/unit_filter.h"
@@ -280,14 +281,37 @@ class WalkBack {
     }
     foundLevel_ = wave.levels();
     wave.dropQueue();
-    lastIn_.reset(count, chunkBytes);
-    lastIn_.fill(kNoId);
+    places_ = count;
+  }
+
+  // The walk back for a short chain: at each unit, the arcs into it from
+  // buckets by head (see ArcBuckets), with no pass over the keys for every
+  // unit's last link.
+  void walkAlongBuckets(const LinkKeys& keys, const UnitIndex& index, std::int32_t found,
+                        std::size_t chunkBytes, std::vector<std::int32_t>* chain) const {
+    ArcBuckets arcs(keys, chunkBytes);
+    arcs.prepare<ArcBuckets::ArcEnd::kHead>();
+    chain->resize(foundLevel_);
+    std::int32_t unit = found;
+    for (std::uint32_t depth = foundLevel_; depth > 1; --depth) {
+      (*chain)[depth - 1] = unit;
+      std::int32_t last = 0;
+      arcs.forEachInto(unit, [&](std::int32_t tail) {
+        const std::uint32_t id = idOf(tail, index);
+        // In link order: the last one from the level below wins.
+        if (id != kNoId && reached_.contains(id) && levels_[place(id)] + 1 == depth) last = tail;
+      });
+      unit = last;
+    }
+    (*chain)[0] = unit;
   }
 
   // The pass over the keys that sets lastIn. The levels of a link's units
   // lie anywhere in memory, so their places are found kLinksAhead links
   // before they are compared, and asked for then.
-  void findLinks(const LinkKeys& keys, const UnitIndex& index) {
+  void findLinks(const LinkKeys& keys, const UnitIndex& index, std::size_t chunkBytes) {
+    lastIn_.reset(places_, chunkBytes);
+    lastIn_.fill(kNoId);
     std::array<Places, kLinksAhead> ahead;
     for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
       const auto chunk = keys.chunk(c);
@@ -371,6 +395,7 @@ class WalkBack {
   ChunkedArray<std::uint32_t> levels_;  // per place
   ChunkedArray<std::uint32_t> lastIn_;  // per place, kNoId on level 1
   std::uint32_t foundLevel_ = 0;
+  std::uint32_t places_ = 0;
   bool byId_ = false;  // places are ids: most units are reached
 };
 
@@ -549,6 +574,10 @@ void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
   }
 }
 
+// The walk back along buckets costs about as much a step as a pass over the
+// keys costs for this many links.
+constexpr std::uint64_t kLinksPerWalkStep = 64;
+
 // A hashed index with at least one unit for this many arcs is dropped while
 // the wave runs and made again for the walk back: one more pass, and the
 // peak is no longer the index, the arcs and the queue at once.
@@ -638,8 +667,19 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
     }
   });
   WalkBack walkBack(wave, chunkBytes);
-  walkBack.findLinks(keys, index);
-  walkBack.walk(keys, index, found, &result.chain);
+  // A short chain is walked along buckets by head (a bucket read a step),
+  // a long one by a pass over the keys for every unit's link. Buckets cost
+  // 4.5 bytes a link: only while the index hashes few units, so that the
+  // peak stays where the pass's per-unit links keep it.
+  const bool shortWalk = std::uint64_t{wave.levels()} * kLinksPerWalkStep <= keys.size() &&
+                         std::size_t{index.size() - index.denseSize()} * kLinksPerWalkStep <=
+                             keys.size();
+  if (shortWalk) {
+    walkBack.walkAlongBuckets(keys, index, found, chunkBytes, &result.chain);
+  } else {
+    walkBack.findLinks(keys, index, chunkBytes);
+    walkBack.walk(keys, index, found, &result.chain);
+  }
   result.outcome = WayOutcome::kFound;
   return result;
 }

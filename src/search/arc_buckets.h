@@ -1,0 +1,188 @@
+// ArcBuckets: the arcs of a graph bucketed by a hash of their tails or of
+// their heads, for looking up the arcs leaving or entering a unit by its
+// number with no index of all the units (the same cost whatever the unit
+// numbers). Each side is made when first needed, by counting and placing
+// (one pass over the link keys each, backwards for the placing so that
+// every bucket keeps link order); each arc is kept as its link's place, and
+// a lookup reads the keys of its bucket again. 4 bytes an arc and half a
+// byte a link a side, not 8 and more: fresh memory costs a page fault per
+// 4 KiB the first time it is touched, which on a large graph weighs more
+// than the lookups.
+//
+// Example:
+//   ArcBuckets arcs(graph.linkKeys(), chunkBytes);
+//   arcs.prepare<ArcBuckets::ArcEnd::kHead>();
+//   arcs.forEachInto(unit, [&](std::int32_t tail) { ... });  // in link order
+#ifndef KORVO_SEARCH_ARC_BUCKETS_H_
+#define KORVO_SEARCH_ARC_BUCKETS_H_
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "search/way_ends.h"
+#include "search/way_search_storage.h"
+
+namespace korvo {
+
+
+class ArcBuckets {
+ public:
+  // About this many arcs share a bucket: a unit's arcs are found by reading
+  // its bucket, and each bucket table costs half a byte a link (with four a
+  // bucket, both sides and a ball of the waves at its limit would pass 14
+  // bytes a link).
+  static constexpr std::size_t kArcsPerBucket = 8;
+
+  ArcBuckets(const LinkKeys& keys, std::size_t chunkBytes)
+      : keys_(keys), chunkBytes_(chunkBytes) {
+    const std::size_t want = std::max<std::size_t>(keys.size() / kArcsPerBucket, 16);
+    const auto bits = static_cast<unsigned>(std::min<std::size_t>(std::bit_width(want - 1), 31));
+    shift_ = 32 - bits;
+  }
+
+  enum class ArcEnd { kTail, kHead };
+
+  template <ArcEnd kEnd>
+  bool built() const {
+    return sideOf<kEnd>().built;
+  }
+
+  // Makes the side of `kEnd` if it is not made yet.
+  template <ArcEnd kEnd>
+  void prepare() {
+    Side& side = sideOf<kEnd>();
+    if (!side.built) build<kEnd>(&side);
+  }
+
+  // The three reads of a bucket scan, each asked for ahead of its use: a
+  // frontier's units have their buckets anywhere, and each arc's key lies
+  // anywhere in the link keys. Call in this order, some units apart, after
+  // prepare().
+  template <ArcEnd kEnd>
+  void prefetchEnds(std::int32_t unit) const {
+    prefetch(&sideOf<kEnd>().ends[bucketOf(unit, shift_)]);
+  }
+  template <ArcEnd kEnd>
+  void prefetchLinks(std::int32_t unit) const {
+    const Side& side = sideOf<kEnd>();
+    const std::uint32_t e = side.ends[bucketOf(unit, shift_)];
+    if (e < side.links.size()) prefetch(&side.links[e]);
+  }
+  template <ArcEnd kEnd>
+  void prefetchKeys(std::int32_t unit) const {
+    const Side& side = sideOf<kEnd>();
+    const std::size_t b = bucketOf(unit, shift_);
+    for (std::uint32_t e = side.ends[b], stop = side.ends[b + 1]; e != stop; ++e) {
+      prefetch(&keys_[side.links[e]]);
+    }
+  }
+
+  // Calls `visit(head)` for each arc leaving `tail`, in link order.
+  template <typename Visit>
+  void forEachFrom(std::int32_t tail, Visit visit) {
+    if (!byTail_.built) build<ArcEnd::kTail>(&byTail_);
+    forEachIn(byTail_, tail, [&](std::int32_t from, std::int32_t to) {
+      if (from == tail) visit(to);
+    });
+  }
+
+  // Calls `visit(tail)` for each arc entering `head`, in link order.
+  template <typename Visit>
+  void forEachInto(std::int32_t head, Visit visit) {
+    if (!byHead_.built) build<ArcEnd::kHead>(&byHead_);
+    forEachIn(byHead_, head, [&](std::int32_t from, std::int32_t to) {
+      if (to == head) visit(from);
+    });
+  }
+
+ private:
+  // After the build, bucket b's arcs are links[ends[b] .. ends[b + 1]).
+  struct Side {
+    bool built = false;
+    ChunkedArray<std::uint32_t> ends;
+    ChunkedArray<std::uint32_t> links;
+  };
+
+  static std::size_t bucketOf(std::int32_t unit, unsigned shift) {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift;
+  }
+
+  template <ArcEnd kEnd>
+  Side& sideOf() {
+    return kEnd == ArcEnd::kTail ? byTail_ : byHead_;
+  }
+  template <ArcEnd kEnd>
+  const Side& sideOf() const {
+    return kEnd == ArcEnd::kTail ? byTail_ : byHead_;
+  }
+
+  template <ArcEnd kEnd>
+  static std::int32_t endOf(std::int32_t tail, std::int32_t head) {
+    return kEnd == ArcEnd::kTail ? tail : head;
+  }
+
+  // Counts the arcs of each bucket, sums the counts into bucket ends, and
+  // places the arcs backwards, so that each bucket fills from its end in
+  // link order and its end moves to its start.
+  template <ArcEnd kEnd>
+  void build(Side* side) {
+    const std::size_t buckets = std::size_t{1} << (32 - shift_);
+    side->ends.reset(buckets + 1, chunkBytes_);
+    side->ends.zero();
+    const unsigned shift = shift_;
+    const auto ends = side->ends.view();
+    std::size_t arcCount = 0;
+    for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks; ++c) {
+      for (const LinkKey& key : keys_.chunk(c)) {
+        std::int32_t tail = 0;
+        std::int32_t head = 0;
+        if (!arcOf(key, &tail, &head)) continue;
+        ++ends[bucketOf(endOf<kEnd>(tail, head), shift)];
+        ++arcCount;
+      }
+    }
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b <= buckets; ++b) {
+      sum += ends[b];
+      ends[b] = sum;
+    }
+    side->links.reset(arcCount, chunkBytes_);
+    const auto links = side->links.view();
+    for (std::size_t c = keys_.chunkCount(); c-- > 0;) {
+      const auto chunk = keys_.chunk(c);
+      const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
+      for (std::size_t i = chunk.size(); i-- > 0;) {
+        std::int32_t tail = 0;
+        std::int32_t head = 0;
+        if (!arcOf(chunk[i], &tail, &head)) continue;
+        links[--ends[bucketOf(endOf<kEnd>(tail, head), shift)]] =
+            first + static_cast<std::uint32_t>(i);
+      }
+    }
+    side->built = true;
+  }
+
+  // Calls `visit(tail, head)` for each arc in the bucket of `unit` on `side`.
+  template <typename Visit>
+  void forEachIn(const Side& side, std::int32_t unit, Visit visit) const {
+    const std::size_t b = bucketOf(unit, shift_);
+    for (std::uint32_t e = side.ends[b], stop = side.ends[b + 1]; e != stop; ++e) {
+      std::int32_t tail = 0;
+      std::int32_t head = 0;
+      arcOf(keys_[side.links[e]], &tail, &head);
+      visit(tail, head);
+    }
+  }
+
+  const LinkKeys& keys_;
+  std::size_t chunkBytes_;
+  unsigned shift_ = 28;
+  Side byTail_;
+  Side byHead_;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_ARC_BUCKETS_H_
