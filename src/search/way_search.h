@@ -46,15 +46,28 @@
 // many times the other, and a wave whose first level alone would fill the
 // table of units touched is held at its seeds while the other goes on.
 //
-// Levels are made either by one pass over the link keys per level (both
-// waves in the same pass, each frontier found through a small bit filter
-// and a hashed table of the units touched), or, when one more pass would
-// cost more than a share of what grouping the arcs costs, by grouping the
-// arcs by tail once and running the forward wave in memory (from the start
-// again: see grouped_wave.h). A cost model that counts the passes' link
-// reads and probes against a grouping's decides; WaySearchSettings can fix
-// it for tests. All working data lives for one call, in chunks of at most
-// kDefaultChunkBytes (see way_search_storage.h); the graph is only read.
+// Levels are made by one pass over the link keys per level while that stays
+// cheap (both waves in the same pass, each frontier found through a small
+// filter and a hashed table of the units touched; pass_waves.h). When one
+// more pass would cost more than a share of what grouping the arcs costs (a
+// cost model that counts the passes' link reads and probes), the arcs are
+// grouped once, in one of two ways, and the search goes on in memory from
+// the seeds again (grouped_wave.h):
+//
+// - Into buckets by a hash of their tails and of their heads, with both
+//   waves by unit number (bucket_waves.h), when the frontiers the passes
+//   leave say the balls will meet while small: one frontier many times
+//   thinner than the other, or the thinner one past a few units and no
+//   longer doubling. The same argument, steps of the smaller frontier; the
+//   walk back reads the arcs into each chain unit in link order. Balls that
+//   outgrow their room give way to:
+// - By tail, with dense unit ids, for the forward wave alone, which levels
+//   everything up to level D (a long chain, a NOWAY whose balls keep
+//   doubling, a wave held at its seeds).
+//
+// WaySearchSettings can fix the schedule and the grouping for tests. All
+// working data lives for one call, in chunks of at most kDefaultChunkBytes
+// (see way_search_storage.h); the graph is only read.
 #ifndef KORVO_SEARCH_WAY_SEARCH_H_
 #define KORVO_SEARCH_WAY_SEARCH_H_
 
