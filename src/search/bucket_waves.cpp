@@ -24,8 +24,11 @@ struct Levels {
 // the levels.
 class Balls {
  public:
-  explicit Balls(std::size_t chunkBytes)
-      : ids_(UnitIndex::hashed(64, chunkBytes)), numbers_(0, chunkBytes), levels_(0, chunkBytes) {}
+  // Room for about `expected` units before the table grows.
+  Balls(std::size_t expected, std::size_t chunkBytes)
+      : ids_(UnitIndex::hashed(expected, chunkBytes)),
+        numbers_(0, chunkBytes),
+        levels_(0, chunkBytes) {}
 
   std::uint32_t enter(std::int32_t unit) {
     const std::uint32_t before = ids_.size();
@@ -53,7 +56,8 @@ class TwoWaves {
   TwoWaves(const LinkKeys& keys, const WayEnds& ends, std::size_t ballLimit,
            std::size_t chunkBytes)
       : arcs_(keys, chunkBytes),
-        balls_(chunkBytes),
+        // The marker units and their first levels, within the limit.
+        balls_(std::min(4 * (ends.starts.size() + ends.goals.size()), ballLimit), chunkBytes),
         front_(0, chunkBytes),
         back_(0, chunkBytes),
         ballLimit_(ballLimit),
