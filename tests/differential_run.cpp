@@ -121,8 +121,7 @@ class Run {
   }
 
   static WaySearchSettings waySettings(std::uint64_t budget, std::size_t touched,
-                                       std::size_t chunkBytes,
-                                       std::optional<Grouping> grouping,
+                                       std::size_t chunkBytes, std::optional<Grouping> grouping,
                                        std::optional<std::size_t> ballLimit) {
     WaySearchSettings settings;
     settings.passBudget = budget;

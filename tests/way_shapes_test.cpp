@@ -218,8 +218,7 @@ const Mode kModes[] = {
     // Balls that outgrow their room at every size: the grouping by tail
     // takes over.
     {"buckets, balls full", settingsOf(0, kRoomy, 8, Grouping::kBuckets, 3)},
-    {"switch after a few passes, buckets",
-     settingsOf(150, kRoomy, 12, Grouping::kBuckets, kRoomy)},
+    {"switch after a few passes, buckets", settingsOf(150, kRoomy, 12, Grouping::kBuckets, kRoomy)},
     // Budgets of about one, two and three passes over graphs of 50 to 200
     // links: the switch comes at every level.
     {"switch after a few passes", settingsOf(150, kRoomy, 12)},

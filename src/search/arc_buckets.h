@@ -26,7 +26,6 @@
 
 namespace korvo {
 
-
 class ArcBuckets {
  public:
   // About this many arcs share a bucket: a unit's arcs are found by reading
@@ -35,8 +34,7 @@ class ArcBuckets {
   // bytes a link).
   static constexpr std::size_t kArcsPerBucket = 8;
 
-  ArcBuckets(const LinkKeys& keys, std::size_t chunkBytes)
-      : keys_(keys), chunkBytes_(chunkBytes) {
+  ArcBuckets(const LinkKeys& keys, std::size_t chunkBytes) : keys_(keys), chunkBytes_(chunkBytes) {
     const std::size_t want = std::max<std::size_t>(keys.size() / kArcsPerBucket, 16);
     const auto bits = static_cast<unsigned>(std::min<std::size_t>(std::bit_width(want - 1), 31));
     shift_ = 32 - bits;

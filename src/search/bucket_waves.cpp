@@ -53,8 +53,7 @@ class Balls {
 
 class TwoWaves {
  public:
-  TwoWaves(const LinkKeys& keys, const WayEnds& ends, std::size_t ballLimit,
-           std::size_t chunkBytes)
+  TwoWaves(const LinkKeys& keys, const WayEnds& ends, std::size_t ballLimit, std::size_t chunkBytes)
       : arcs_(keys, chunkBytes),
         // The marker units and their first levels, within the limit.
         balls_(std::min(4 * (ends.starts.size() + ends.goals.size()), ballLimit), chunkBytes),

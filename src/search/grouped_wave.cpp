@@ -671,9 +671,9 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   // a long one by a pass over the keys for every unit's link. Buckets cost
   // 4.5 bytes a link: only while the index hashes few units, so that the
   // peak stays where the pass's per-unit links keep it.
-  const bool shortWalk = std::uint64_t{wave.levels()} * kLinksPerWalkStep <= keys.size() &&
-                         std::size_t{index.size() - index.denseSize()} * kLinksPerWalkStep <=
-                             keys.size();
+  const bool shortWalk =
+      std::uint64_t{wave.levels()} * kLinksPerWalkStep <= keys.size() &&
+      std::size_t{index.size() - index.denseSize()} * kLinksPerWalkStep <= keys.size();
   if (shortWalk) {
     walkBack.walkAlongBuckets(keys, index, found, chunkBytes, &result.chain);
   } else {
