@@ -26,16 +26,31 @@
 #include <vector>
 
 namespace korvo {
+namespace filter_internal {
+
+// The slot of `unit` among 2^(32 - shift) slots: the high bits of a
+// multiplicative hash.
+inline std::uint32_t slotOf(std::int32_t unit, unsigned shift) {
+  return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift;
+}
+
+// The shift for about 256 slots a unit, a power of two from 4096 to
+// `maxSlots`.
+inline unsigned shiftFor(std::size_t units, std::uint64_t maxSlots) {
+  const std::uint64_t want = std::uint64_t{units} * 256;
+  const std::uint64_t slots = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, maxSlots));
+  return 32 - static_cast<unsigned>(std::countr_zero(slots));
+}
+
+}  // namespace filter_internal
 
 class UnitFilter {
  public:
   // Empties the filter and sizes it for about `units` units. Throws
   // std::bad_alloc.
   void reset(std::size_t units) {
-    const std::uint64_t want = std::uint64_t{units} * 256;
-    const std::uint64_t bits = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, kMaxBits));
-    shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
-    words_.assign(static_cast<std::size_t>(bits / 64), 0);
+    shift_ = filter_internal::shiftFor(units, kMaxBits);
+    words_.assign(static_cast<std::size_t>((std::uint64_t{1} << (32 - shift_)) / 64), 0);
   }
   void add(std::int32_t unit) {
     const std::uint32_t h = slot(unit);
@@ -49,9 +64,7 @@ class UnitFilter {
 
  private:
   static constexpr std::uint64_t kMaxBits = std::uint64_t{1} << 20;
-  std::uint32_t slot(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
-  }
+  std::uint32_t slot(std::int32_t unit) const { return filter_internal::slotOf(unit, shift_); }
 
   std::vector<std::uint64_t> words_;
   unsigned shift_ = 20;
@@ -67,19 +80,15 @@ class SmallUnitFilter {
   // Empties the filter and sizes it for `units` units (at most kMaxUnits).
   // Throws std::bad_alloc.
   void reset(std::size_t units) {
-    const std::uint64_t want = std::uint64_t{units} * 256;
-    const std::uint64_t slots = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, kMaxSlots));
-    shift_ = 32 - static_cast<unsigned>(std::countr_zero(slots));
-    slots_.assign(static_cast<std::size_t>(slots), 0);
+    shift_ = filter_internal::shiftFor(units, kMaxSlots);
+    slots_.assign(static_cast<std::size_t>(std::uint64_t{1} << (32 - shift_)), 0);
   }
   void add(std::int32_t unit) { slots_[slot(unit)] = 1; }
   std::uint32_t mayHold(std::int32_t unit) const { return slots_[slot(unit)]; }
 
  private:
   static constexpr std::uint64_t kMaxSlots = std::uint64_t{1} << 15;
-  std::uint32_t slot(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
-  }
+  std::uint32_t slot(std::int32_t unit) const { return filter_internal::slotOf(unit, shift_); }
 
   std::vector<std::uint8_t> slots_;
   unsigned shift_ = 20;
