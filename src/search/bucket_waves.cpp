@@ -3,7 +3,7 @@
 #include "search/bucket_waves.h"
 
 #include <algorithm>
-#include <bit>
+#include <optional>
 #include <vector>
 
 #include "search/arc_buckets.h"
