@@ -60,6 +60,7 @@ class TwoWaves {
         front_(0, chunkBytes),
         back_(0, chunkBytes),
         ballLimit_(ballLimit),
+        buildCost_(keys.size() / kLinksPerBuildUnit),
         chunkBytes_(chunkBytes) {
     for (std::size_t i = 0; i < ends.starts.size(); ++i) {
       const std::uint32_t id = balls_.enter(ends.starts[i]);
@@ -88,13 +89,24 @@ class TwoWaves {
       }
       const std::size_t backSize = back_.size() - backStart_.back();
       if (front_.size() == 0 || backSize == 0) return result;  // NOWAY
-      const bool fits = front_.size() <= backSize ? stepForward() : stepBackward();
+      const bool fits = forwardNext(backSize) ? stepForward() : stepBackward();
       if (!fits) return std::nullopt;
     }
   }
 
  private:
   bool full() const { return balls_.size() > ballLimit_; }
+
+  // The smaller frontier steps next, a side whose buckets are not made yet
+  // counted as if its frontier were larger by what making them costs (so
+  // that the second side is made only when its steps save that much).
+  bool forwardNext(std::size_t backSize) const {
+    const bool tails = arcs_.built<ArcBuckets::ArcEnd::kTail>();
+    const bool heads = arcs_.built<ArcBuckets::ArcEnd::kHead>();
+    const std::size_t forward = front_.size() + (tails ? 0 : buildCost_);
+    const std::size_t backward = backSize + (heads ? 0 : buildCost_);
+    return forward <= backward;
+  }
 
   // Asks for what the scan of the unit at `place` in `list` (of `count`)
   // will read, kAhead units before it: its bucket's bounds first, then its
@@ -169,6 +181,10 @@ class TwoWaves {
 
   // How many units apart the reads of a bucket scan are asked for.
   static constexpr std::size_t kAhead = 4;
+  // Making a side's buckets (two passes over the links, writing at random)
+  // costs about as much as a step over one frontier unit for this many links
+  // (timed at 10^6 and 10^7 links).
+  static constexpr std::size_t kLinksPerBuildUnit = 100;
 
   ArcBuckets arcs_;
   Balls balls_;
@@ -178,6 +194,7 @@ class TwoWaves {
   std::uint32_t level_ = 1;
   std::uint32_t backLevel_ = 0;
   std::size_t ballLimit_;
+  std::size_t buildCost_;  // in frontier units, see forwardNext()
   std::size_t chunkBytes_;
 };
 
