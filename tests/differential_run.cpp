@@ -120,25 +120,14 @@ class Run {
     return std::nullopt;
   }
 
-  static WaySearchSettings waySettings(std::uint64_t budget, std::size_t touched,
-                                       std::size_t chunkBytes, std::optional<Grouping> grouping,
-                                       std::optional<std::size_t> ballLimit) {
-    WaySearchSettings settings;
-    settings.passBudget = budget;
-    settings.touchedLimit = touched;
-    settings.chunkBytes = chunkBytes;
-    settings.grouping = grouping;
-    settings.ballLimit = ballLimit;
-    return settings;
-  }
   inline static const WaySearchSettings kWaySettings[] = {
-      waySettings(0, 0, 4, std::nullopt, std::nullopt),
-      waySettings(0, 0, kDefaultChunkBytes, std::nullopt, std::nullopt),
-      waySettings(0, 0, 4, Grouping::kBuckets, std::nullopt),
+      waySettings(0, 0, 4),
+      waySettings(0, 0, kDefaultChunkBytes),
+      waySettings(0, 0, 4, Grouping::kBuckets),
       waySettings(0, 0, kDefaultChunkBytes, Grouping::kBuckets, 2),
-      waySettings(40, ~std::size_t{0}, 8, std::nullopt, std::nullopt),
-      waySettings(~std::uint64_t{0}, ~std::size_t{0}, 12, std::nullopt, std::nullopt),
-      waySettings(~std::uint64_t{0}, 6, 8, std::nullopt, std::nullopt),
+      waySettings(40, ~std::size_t{0}, 8),
+      waySettings(~std::uint64_t{0}, ~std::size_t{0}, 12),
+      waySettings(~std::uint64_t{0}, 6, 8),
   };
 
   GraphRegistry registry_;

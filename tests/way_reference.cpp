@@ -115,4 +115,17 @@ std::string describeWay(const WaySearchResult& way,
   return text;
 }
 
+WaySearchSettings waySettings(std::optional<std::uint64_t> budget,
+                              std::optional<std::size_t> touched, std::size_t chunkBytes,
+                              std::optional<Grouping> grouping,
+                              std::optional<std::size_t> ballLimit) {
+  WaySearchSettings settings;
+  settings.passBudget = budget;
+  settings.touchedLimit = touched;
+  settings.chunkBytes = chunkBytes;
+  settings.grouping = grouping;
+  settings.ballLimit = ballLimit;
+  return settings;
+}
+
 }  // namespace korvo::testing

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,13 @@ WaySearchResult literalFindWay(const Graph& graph, std::string_view startValue,
 std::string describeWay(
     const WaySearchResult& way, const std::function<std::int32_t(std::int32_t)>& rename =
                                     [](std::int32_t unit) { return unit; });
+
+// Search settings for tests that reach every way of making levels (see
+// WaySearchSettings).
+WaySearchSettings waySettings(std::optional<std::uint64_t> budget,
+                              std::optional<std::size_t> touched, std::size_t chunkBytes,
+                              std::optional<Grouping> grouping = std::nullopt,
+                              std::optional<std::size_t> ballLimit = std::nullopt);
 
 }  // namespace korvo::testing
 

@@ -191,42 +191,30 @@ struct Mode {
   WaySearchSettings settings;
 };
 
-WaySearchSettings settingsOf(std::optional<std::uint64_t> budget,
-                             std::optional<std::size_t> touched, std::size_t chunkBytes,
-                             std::optional<Grouping> grouping = std::nullopt,
-                             std::optional<std::size_t> ballLimit = std::nullopt) {
-  WaySearchSettings settings;
-  settings.passBudget = budget;
-  settings.touchedLimit = touched;
-  settings.chunkBytes = chunkBytes;
-  settings.grouping = grouping;
-  settings.ballLimit = ballLimit;
-  return settings;
-}
-
 constexpr std::uint64_t kEndless = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kRoomy = std::numeric_limits<std::size_t>::max();
 
 const Mode kModes[] = {
     {"default", {}},
-    {"passes only", settingsOf(kEndless, kRoomy, kDefaultChunkBytes)},
-    {"passes only, chunks of 8 bytes", settingsOf(kEndless, kRoomy, 8)},
-    {"grouped only", settingsOf(0, kRoomy, kDefaultChunkBytes)},
-    {"grouped only, chunks of 4 bytes", settingsOf(0, kRoomy, 4)},
-    {"buckets", settingsOf(0, kRoomy, kDefaultChunkBytes, Grouping::kBuckets)},
-    {"buckets, chunks of 4 bytes", settingsOf(0, kRoomy, 4, Grouping::kBuckets)},
+    {"passes only", testing::waySettings(kEndless, kRoomy, kDefaultChunkBytes)},
+    {"passes only, chunks of 8 bytes", testing::waySettings(kEndless, kRoomy, 8)},
+    {"grouped only", testing::waySettings(0, kRoomy, kDefaultChunkBytes)},
+    {"grouped only, chunks of 4 bytes", testing::waySettings(0, kRoomy, 4)},
+    {"buckets", testing::waySettings(0, kRoomy, kDefaultChunkBytes, Grouping::kBuckets)},
+    {"buckets, chunks of 4 bytes", testing::waySettings(0, kRoomy, 4, Grouping::kBuckets)},
     // Balls that outgrow their room at every size: the grouping by tail
     // takes over.
-    {"buckets, balls full", settingsOf(0, kRoomy, 8, Grouping::kBuckets, 3)},
-    {"switch after a few passes, buckets", settingsOf(150, kRoomy, 12, Grouping::kBuckets, kRoomy)},
+    {"buckets, balls full", testing::waySettings(0, kRoomy, 8, Grouping::kBuckets, 3)},
+    {"switch after a few passes, buckets",
+     testing::waySettings(150, kRoomy, 12, Grouping::kBuckets, kRoomy)},
     // Budgets of about one, two and three passes over graphs of 50 to 200
     // links: the switch comes at every level.
-    {"switch after a few passes", settingsOf(150, kRoomy, 12)},
-    {"switch after more passes", settingsOf(400, kRoomy, kDefaultChunkBytes)},
-    {"table full midway", settingsOf(kEndless, 12, 24)},
+    {"switch after a few passes", testing::waySettings(150, kRoomy, 12)},
+    {"switch after more passes", testing::waySettings(400, kRoomy, kDefaultChunkBytes)},
+    {"table full midway", testing::waySettings(kEndless, 12, 24)},
     // Room for the goals' side but not for a star's first level: the
     // passes start over with the starts held at level 1.
-    {"table full, one wave held", settingsOf(kEndless, 40, kDefaultChunkBytes)},
+    {"table full, one wave held", testing::waySettings(kEndless, 40, kDefaultChunkBytes)},
 };
 
 TEST(WayShapesTest, MatchesLiteralWaveInEveryModeAndNumbering) {

@@ -77,19 +77,19 @@ class ArcBuckets {
     }
   }
 
-  // Calls `visit(head)` for each arc leaving `tail`, in link order.
+  // Calls `visit(head)` for each arc leaving `tail`, in link order; after
+  // prepare<kTail>().
   template <typename Visit>
-  void forEachFrom(std::int32_t tail, Visit visit) {
-    if (!byTail_.built) build<ArcEnd::kTail>(&byTail_);
+  void forEachFrom(std::int32_t tail, Visit visit) const {
     forEachIn(byTail_, tail, [&](std::int32_t from, std::int32_t to) {
       if (from == tail) visit(to);
     });
   }
 
-  // Calls `visit(tail)` for each arc entering `head`, in link order.
+  // Calls `visit(tail)` for each arc entering `head`, in link order; after
+  // prepare<kHead>().
   template <typename Visit>
-  void forEachInto(std::int32_t head, Visit visit) {
-    if (!byHead_.built) build<ArcEnd::kHead>(&byHead_);
+  void forEachInto(std::int32_t head, Visit visit) const {
     forEachIn(byHead_, head, [&](std::int32_t from, std::int32_t to) {
       if (to == head) visit(from);
     });

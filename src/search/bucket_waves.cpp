@@ -234,6 +234,7 @@ std::vector<std::uint32_t> TwoWaves::markChainBeyond(std::uint32_t chainUnits) {
     } else {
       // A level's own marks are set once it is done: the marked tails of
       // arcs into y are then one level up, since b(x) <= b(y) + 1.
+      arcs_.prepare<ArcBuckets::ArcEnd::kHead>();
       for (std::uint32_t id : marks) marked.insert(id);
       const std::size_t end = j + 1 < backStart_.size() ? backStart_[j + 1] : back_.size();
       for (std::size_t q = backStart_[j]; q < end; ++q) {
@@ -260,6 +261,7 @@ std::vector<std::int32_t> TwoWaves::answer(std::uint32_t chainUnits) {
   std::int32_t found = balls_.number(goals[0]);
   for (std::uint32_t id : goals) found = std::min(found, balls_.number(id));
   std::vector<std::int32_t> chain(chainUnits);
+  arcs_.prepare<ArcBuckets::ArcEnd::kHead>();
   std::int32_t unit = found;
   for (std::uint32_t d = chainUnits; d > 1; --d) {
     chain[d - 1] = unit;

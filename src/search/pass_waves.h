@@ -66,7 +66,6 @@ class PassWaves {
   bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
                   std::size_t touchedBefore);
   std::size_t frontierSize(Sides sides) const;
-  void scanBlock(const LinkKey* block, std::size_t n, std::uint32_t first, Sides sides);
   void reach(const LinkKey& key, std::uint32_t link, Sides sides);
   std::uint32_t meeting() const;
   Sides nextSides() const;
