@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/unit_filter.h"
 #include "search/way_search.h"
 #include "test_support.h"
 #include "way_reference.h"
@@ -297,6 +298,22 @@ TEST(GetWayTest, FirstTwoLevels) {
                  // new unit; level 2 from 7 alone holds 9 and 5.
                  {"GETWAY(X,W)", "7"},
              });
+}
+
+// A pass tests units against a filter of a frontier's numbers first; a
+// unit that only shares a slot with a start unit must not be taken for one.
+// Here goal g shares the start unit's slot and has an arc into goal h: the
+// answer is still the way from the start unit.
+TEST(GetWayTest, FilterCollisionIsNoStartUnit) {
+  UnitFilter filter;
+  filter.reset(1, 3);  // as the first pass sizes it for one start and three links
+  filter.add(1);
+  std::int32_t g = 2;
+  while (!filter.mayHold(g)) ++g;
+  const std::string gs = std::to_string(g);
+  expectWays({"new", "NET(" + gs + ",-,e,>,3)", "NET(1,-,e,>,2)", "NET(2,-,e,>,3)",
+              "MARKER(1,-,m,-,S)", "MARKER(" + gs + ",-,m,-,T)", "MARKER(3,-,m,-,T)"},
+             {{"GETWAY(S,T)", "1,2,3"}});
 }
 
 // Moving every unit number by the same amount keeps their order, so the

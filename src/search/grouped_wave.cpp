@@ -603,7 +603,7 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
     return true;
   }
   UnitFilter filter;
-  filter.reset(starts.size());
+  filter.reset(starts.size(), keys.size());
   forEachUnit(ends.starts, [&](std::int32_t unit) { filter.add(unit); });
   *levels = firstLevels(keys, filter, starts, goals, chunkBytes);
   levels->startCount = starts.size();

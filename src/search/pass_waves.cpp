@@ -1,13 +1,14 @@
 // The two waves by passes over the link keys. Each pass goes over the keys
-// in blocks: a branch-free loop picks the arcs whose tail may be on the
-// forward frontier or whose head may be on the backward one (a bit filter
-// per frontier), and only those are looked up in the table of units
-// touched. The argument for the answer's exactness is in way_search.h.
+// in blocks: pickLinks picks the links with a unit that may be on a frontier
+// being advanced (one filter for both frontiers, tested with both units:
+// the fewest steps a link), and only those are looked at in full and looked
+// up in the table of units touched. The argument for the answer's exactness is in way_search.h.
 #include "search/pass_waves.h"
 
 #include <algorithm>
 #include <array>
 
+#include "search/link_pick.h"
 #include "search/unit_filter.h"
 
 namespace korvo {
@@ -21,26 +22,11 @@ constexpr std::size_t kScanBlock = 256;
 // other: the smaller wave grows, the larger would touch far more units.
 constexpr std::uint64_t kImbalance = 8;
 
-// Writes to `picked` the places i of keys[0, n), n <= kScanBlock, with a
-// unit that may be on a frontier; returns how many. The links are not told
-// apart by their arrows here: one filter for both frontiers, tested with
-// both units, takes the fewest steps a link, and the few links picked are
-// looked at in full by reach(). No branch per link: every place is written,
-// and the count moves past it only when picked.
-template <typename Filter>
-std::size_t pickLinks(const LinkKey* key, std::size_t n, const Filter& filter,
-                      std::uint32_t* picked) {
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    picked[found] = static_cast<std::uint32_t>(i);
-    found += filter.mayHold(key[i].unitNumber) | filter.mayHold(key[i].secondUnitNumber);
-  }
-  return found;
-}
-
-// Room for the marker units and their first levels, within the limit.
+// Room for the marker units, within the limit. The table grows as the
+// waves enter units: every slot is memory the command must fault in, and
+// the first pass often settles the answer without entering any.
 std::size_t expectedUnits(const WayEnds& ends, std::size_t touchedLimit) {
-  return std::min(4 * (ends.starts.size() + ends.goals.size()), touchedLimit);
+  return std::min(ends.starts.size() + ends.goals.size(), touchedLimit);
 }
 
 }  // namespace
@@ -80,7 +66,11 @@ void PassWaves::seed() {
   const std::size_t limit = touchedLimit_;
   touchedLimit_ = kNoId;
   std::uint32_t id = 0;
+  // A few units ahead, so that the table's slots come from memory side by
+  // side.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < ends_.starts.size(); ++i) {
+    if (i + kAhead < ends_.starts.size()) units_.prefetch(ends_.starts[i + kAhead]);
     enter(ends_.starts[i], &id);
     if (state_[id].forward == 0) {
       state_[id].forward = 1;
@@ -88,6 +78,7 @@ void PassWaves::seed() {
     }
   }
   for (std::size_t i = 0; i < ends_.goals.size(); ++i) {
+    if (i + kAhead < ends_.goals.size()) units_.prefetch(ends_.goals[i + kAhead]);
     enter(ends_.goals[i], &id);
     if (state_[id].backward == 0) {
       state_[id].backward = 1;
@@ -131,89 +122,139 @@ bool PassWaves::affordable(Sides sides) const {
   const std::uint64_t frontier =
       (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
   const std::uint64_t probes =
-      lastFrontier_ == 0 ? 4 * frontier : lastProbes_ * frontier / lastFrontier_;
+      lastFrontier_ == 0 ? kFirstProbesPerUnit * frontier : lastProbes_ * frontier / lastFrontier_;
   return spent_ + keys_.size() + kProbeCost * probes <= budget_;
 }
 
-void PassWaves::reach(const LinkKey& key, std::uint32_t link, Sides sides) {
-  std::int32_t tail = 0;
-  std::int32_t head = 0;
-  if (!arcOf(key, &tail, &head)) return;
+bool PassWaves::onFront(std::int32_t unit) const {
+  const auto id = units_.find(unit);
+  return id && state_[*id].forward == level_;
+}
+
+bool PassWaves::onBack(std::int32_t unit) const {
+  const auto id = units_.find(unit);
+  return id && state_[*id].backward == backLevel_ + 1;
+}
+
+void PassWaves::reachForward(std::int32_t head, std::uint32_t link) {
   std::uint32_t id = 0;
-  if (sides.forward) {
-    auto from = units_.find(tail);
-    if (from && state_[*from].forward == level_) {
-      if (!enter(head, &id)) {
-        full_ = true;
-        return;
-      }
-      if (state_[id].forward == 0) {
-        state_[id].forward = level_ + 1;
-        nextFront_.push(id);
-        state_[id].lastIn = link;
-      } else if (state_[id].forward == level_ + 1) {
-        state_[id].lastIn = link;  // the pass goes in link order: the last one wins
-      }
-    }
+  if (!enter(head, &id)) {
+    full_ = true;
+    return;
   }
-  if (sides.backward) {
-    auto to = units_.find(head);
-    if (to && state_[*to].backward == backLevel_ + 1) {
-      if (!enter(tail, &id)) {
-        full_ = true;
-        return;
-      }
-      if (state_[id].backward == 0) {
-        state_[id].backward = backLevel_ + 2;
-        nextBack_.push(id);
-        arcs_.push(link);
-      } else if (state_[id].backward == backLevel_ + 2) {
-        arcs_.push(link);
-      }
-    }
+  if (state_[id].forward == 0) {
+    state_[id].forward = level_ + 1;
+    nextFront_.push(id);
+    state_[id].lastIn = link;
+  } else if (state_[id].forward == level_ + 1) {
+    state_[id].lastIn = link;  // the pass goes in link order: the last one wins
   }
 }
 
-template <typename Filter>
+void PassWaves::reachBackward(std::int32_t tail, std::uint32_t link) {
+  std::uint32_t id = 0;
+  if (!enter(tail, &id)) {
+    full_ = true;
+    return;
+  }
+  if (state_[id].backward == 0) {
+    state_[id].backward = backLevel_ + 2;
+    nextBack_.push(id);
+    arcs_.push(link);
+  } else if (state_[id].backward == backLevel_ + 2) {
+    arcs_.push(link);
+  }
+}
+
+// A filter of the numbers of the frontier units `ids`.
+void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, UnitFilter* filter) const {
+  filter->reset(ids.size(), keys_.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) filter->add(state_[ids[i]].number);
+}
+
 bool PassWaves::pass(Sides sides) {
-  Filter filter;
-  filter.reset(frontierSize(sides));
-  if (sides.forward) {
-    for (std::size_t i = 0; i < front_.size(); ++i) filter.add(state_[front_[i]].number);
-  }
-  if (sides.backward) {
-    for (std::size_t i = 0; i < back_.size(); ++i) filter.add(state_[back_[i]].number);
-  }
+  // The first pass keeps the arcs it picks and follows them after the scan:
+  // an arc from a start unit into a goal unit then settles the answer
+  // before any unit is entered. Its filters hold the marker units of both
+  // sides, the other side's to test the far ends of the arcs picked.
+  const bool first = level_ == 1 && backLevel_ == 0;
+  UnitFilter tails;
+  UnitFilter heads;
+  if (sides.forward || first) fillFilter(front_, &tails);
+  if (sides.backward || first) fillFilter(back_, &heads);
+  ChunkedArray<Arc> keptFront(0, chunkBytes_);
+  ChunkedArray<Arc> keptBack(0, chunkBytes_);
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
-  std::array<std::uint32_t, kScanBlock> picked;
+  std::array<std::uint32_t, kScanBlock> fromFront;
+  std::array<std::uint32_t, kScanBlock> intoBack;
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
-    const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
+    const auto start = static_cast<std::uint32_t>(keys_.chunkStart(c));
     for (std::size_t begin = 0; begin < chunk.size() && !full_; begin += kScanBlock) {
       const LinkKey* const key = chunk.data() + begin;
       const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
       scanned += n;
-      const std::size_t found = pickLinks(key, n, filter, picked.data());
-      probes += found;
-      for (std::size_t m = 0; m < found; ++m) {
-        const std::uint32_t i = picked[m];
-        reach(key[i], first + static_cast<std::uint32_t>(begin) + i, sides);
+      const ArcPicks picks =
+          pickArcs(key, n, sides.forward ? &tails : nullptr, sides.backward ? &heads : nullptr,
+                   fromFront.data(), intoBack.data());
+      probes += picks.forward + picks.backward;
+      const std::uint32_t place = start + static_cast<std::uint32_t>(begin);
+      // The two sides change different levels: each goes in link order.
+      for (std::size_t m = 0; m < picks.forward; ++m) {
+        Arc arc{0, 0, place + fromFront[m]};
+        arcOf(key[fromFront[m]], &arc.tail, &arc.head);
+        if (!first) {
+          if (onFront(arc.tail)) reachForward(arc.head, arc.link);
+        } else {
+          if (heads.mayHold(arc.head)) considerDirect(arc);
+          // Once the answer is settled the rest of the scan looks for a
+          // better direct arc only.
+          if (directArc_ == kNoId) keptFront.push(arc);
+        }
       }
+      for (std::size_t m = 0; m < picks.backward; ++m) {
+        Arc arc{0, 0, place + intoBack[m]};
+        arcOf(key[intoBack[m]], &arc.tail, &arc.head);
+        if (!first) {
+          if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
+        } else {
+          // With both sides, the forward arcs hold every direct one.
+          if (!sides.forward && tails.mayHold(arc.tail)) considerDirect(arc);
+          if (directArc_ == kNoId) keptBack.push(arc);
+        }
+      }
+    }
+  }
+  if (first) {
+    if (directArc_ != kNoId) return true;
+    for (std::size_t m = 0; m < keptFront.size() && !full_; ++m) {
+      if (onFront(keptFront[m].tail)) reachForward(keptFront[m].head, keptFront[m].link);
+    }
+    for (std::size_t m = 0; m < keptBack.size() && !full_; ++m) {
+      if (onBack(keptBack[m].head)) reachBackward(keptBack[m].tail, keptBack[m].link);
     }
   }
   return finishPass(sides, scanned, probes, touchedBefore);
 }
 
-std::size_t PassWaves::frontierSize(Sides sides) const {
-  return (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
+// Level 2 holds the heads of arcs from start units, and none of those is a
+// start unit when it is a goal (level 1 would have met). The found unit is
+// the smallest goal there, reached by the last such arc.
+void PassWaves::considerDirect(const Arc& arc) {
+  const auto to = units_.find(arc.head);
+  if (!to || state_[*to].backward != 1) return;
+  const auto from = units_.find(arc.tail);
+  if (!from || state_[*from].forward != 1) return;
+  if (directArc_ == kNoId || arc.head <= directHead_) {
+    directArc_ = arc.link;
+    directHead_ = arc.head;
+  }
 }
 
-bool PassWaves::pass(Sides sides) {
-  // A small frontier's filter takes fewer steps a link.
-  if (frontierSize(sides) <= SmallUnitFilter::kMaxUnits) return pass<SmallUnitFilter>(sides);
-  return pass<UnitFilter>(sides);
+std::size_t PassWaves::frontierSize(Sides sides) const {
+  return (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
 }
 
 bool PassWaves::finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
@@ -331,9 +372,14 @@ bool PassWaves::run(WaySearchResult* result) {
   // The first pass, which advances the smaller side, guessed from the
   // marker units before any is entered.
   const std::uint64_t smaller = std::min(ends_.starts.size(), ends_.goals.size());
-  if (keys_.size() + kProbeCost * 4 * smaller > budget_) return false;
+  if (keys_.size() + kProbeCost * kFirstProbesPerUnit * smaller > budget_) return false;
   seed();
   for (;;) {
+    if (directArc_ != kNoId) {
+      result->chain = {tailOf(keys_[directArc_]), directHead_};
+      result->outcome = WayOutcome::kFound;
+      return true;
+    }
     if (const std::uint32_t chainUnits = meeting()) {
       answer(chainUnits, result);
       return true;

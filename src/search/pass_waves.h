@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "search/unit_filter.h"
 #include "search/unit_index.h"
 #include "search/way_ends.h"
 #include "search/way_search.h"
@@ -25,6 +26,10 @@ namespace korvo {
 // links with small and large frontiers.
 inline constexpr std::uint64_t kProbeCost = 8;
 inline constexpr std::uint64_t kTouchCost = 40;
+
+// The probes of the first pass guessed per marker unit of the side it
+// advances, before any pass has measured them.
+inline constexpr std::uint64_t kFirstProbesPerUnit = 4;
 
 class PassWaves {
  public:
@@ -61,12 +66,26 @@ class PassWaves {
   std::uint32_t idOf(std::int32_t unit) const { return units_.idOf(unit); }
   void seed();
   bool pass(Sides sides);
-  template <typename Filter>
-  bool pass(Sides sides);
+  void fillFilter(const ChunkedArray<std::uint32_t>& ids, UnitFilter* filter) const;
   bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
                   std::size_t touchedBefore);
   std::size_t frontierSize(Sides sides) const;
-  void reach(const LinkKey& key, std::uint32_t link, Sides sides);
+  // Whether `unit` is on the forward frontier, or on the backward one.
+  bool onFront(std::int32_t unit) const;
+  bool onBack(std::int32_t unit) const;
+  // The arc `link` from the forward frontier into `head`, or from `tail`
+  // into the backward frontier: its unit on the next level if it has none.
+  void reachForward(std::int32_t head, std::uint32_t link);
+  void reachBackward(std::int32_t tail, std::uint32_t link);
+  // An arc picked by a pass, with its ends.
+  struct Arc {
+    std::int32_t tail;
+    std::int32_t head;
+    std::uint32_t link;
+  };
+  // Keeps `arc` as the one that reaches the found unit on level 2 if it
+  // joins a start unit to a goal unit and beats the one kept.
+  void considerDirect(const Arc& arc);
   std::uint32_t meeting() const;
   Sides nextSides() const;
   bool affordable(Sides sides) const;
@@ -103,6 +122,11 @@ class PassWaves {
   ChunkedArray<std::uint32_t> nextBack_;
   std::uint32_t level_ = 1;
   std::uint32_t backLevel_ = 0;
+
+  // The arc from a start unit that reaches the found unit on level 2, when
+  // the first pass found one, and that unit.
+  std::uint32_t directArc_ = kNoId;
+  std::int32_t directHead_ = 0;
 
   // The arcs recorded while making backward level j + 1 are the links
   // arcs_[recordStart_[j] .. recordStart_[j + 1]).

@@ -14,6 +14,17 @@ namespace korvo {
 
 using LinkKeys = Graph::LinkKeyList;
 
+// Whether two texts are the same, compared in place: marker values are
+// mostly a few bytes, and most differ from the one asked for in length or
+// in their first byte.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 struct WayEnds {
   ChunkedArray<std::int32_t> starts;
   ChunkedArray<std::int32_t> goals;
@@ -21,10 +32,15 @@ struct WayEnds {
   WayEnds(const Graph& graph, std::string_view startValue, std::string_view goalValue,
           std::size_t chunkBytes)
       : starts(0, chunkBytes), goals(0, chunkBytes) {
-    for (const Marker& marker : graph.markers()) {
-      // Both when the two values are the same.
-      if (marker.value() == startValue) starts.push(marker.unitNumber());
-      if (marker.value() == goalValue) goals.push(marker.unitNumber());
+    const Graph::MarkerList& markers = graph.markers();
+    // Chunk by chunk, so that the inner loop walks one dense array.
+    for (std::size_t c = 0; c < markers.chunkCount(); ++c) {
+      for (const Marker& marker : markers.chunk(c)) {
+        // Both when the two values are the same.
+        const std::string_view value = marker.value();
+        if (sameText(value, startValue)) starts.push(marker.unitNumber());
+        if (sameText(value, goalValue)) goals.push(marker.unitNumber());
+      }
     }
   }
 };

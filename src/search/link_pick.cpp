@@ -1,0 +1,190 @@
+// The arc picking loops. The wide one is compiled for 256-bit integer
+// vectors alone (a target attribute), so the module as a whole still runs
+// on any x86 processor; which loop runs is decided once, by what the
+// processor reports.
+#include "search/link_pick.h"
+
+#include <bit>
+#include <cstddef>
+
+#include "search/way_ends.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#  define KORVO_WIDE_PICK 1
+#  include <immintrin.h>
+#endif
+
+namespace korvo {
+namespace {
+
+// No branch per link: every place is written, and a list's count moves
+// past it only when picked.
+template <bool kForward, bool kBackward>
+ArcPicks pickPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                      const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward) {
+  ArcPicks picks;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    const std::uint32_t isArc = arcOf(key[i], &tail, &head) ? 1 : 0;
+    if constexpr (kForward) {
+      forward[picks.forward] = static_cast<std::uint32_t>(i);
+      picks.forward += isArc & tails->mayHold(tail);
+    }
+    if constexpr (kBackward) {
+      backward[picks.backward] = static_cast<std::uint32_t>(i);
+      picks.backward += isArc & heads->mayHold(head);
+    }
+  }
+  return picks;
+}
+
+ArcPicks pickPortableEither(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                            const UnitFilter* heads, std::uint32_t* forward,
+                            std::uint32_t* backward) {
+  if (tails != nullptr && heads != nullptr) {
+    return pickPortable<true, true>(key, n, tails, heads, forward, backward);
+  }
+  if (tails != nullptr) return pickPortable<true, false>(key, n, tails, heads, forward, backward);
+  if (heads != nullptr) return pickPortable<false, true>(key, n, tails, heads, forward, backward);
+  return {};
+}
+
+#ifdef KORVO_WIDE_PICK
+
+static_assert(sizeof(LinkKey) == 12 && offsetof(LinkKey, secondUnitNumber) == 4 &&
+                  offsetof(LinkKey, endFlags) == 8,
+              "the wide loop reads eight keys as 24 32-bit words");
+
+// Bit 0 of each lane: whether the filter's slot of the lane's unit is set.
+__attribute__((target("avx2"))) inline __m256i slotsHeld(__m256i units, const UnitFilter& filter) {
+  const __m256i slot =
+      _mm256_srl_epi32(_mm256_mullo_epi32(units, _mm256_set1_epi32(static_cast<int>(0x9E3779B1u))),
+                       _mm_cvtsi32_si128(static_cast<int>(filter.shift())));
+  const auto* const words = reinterpret_cast<const int*>(filter.table());
+  const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(slot, 5), 4);
+  return _mm256_srlv_epi32(word, _mm256_and_si256(slot, _mm256_set1_epi32(31)));
+}
+
+// The lanes of `hits` (bit 0) that are arcs, as a mask of keys, written to
+// `list` as places from `first` on; returns the new count.
+__attribute__((target("avx2"))) inline std::size_t writePicks(__m256i hits, unsigned arcs,
+                                                              std::uint32_t first,
+                                                              std::uint32_t* list,
+                                                              std::size_t count) {
+  auto mask = arcs & static_cast<unsigned>(
+                         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(hits, 31))));
+  while (mask != 0) {
+    list[count++] = first + static_cast<unsigned>(std::countr_zero(mask));
+    mask &= mask - 1;
+  }
+  return count;
+}
+
+// Eight keys are three 256-bit words holding 32-bit words 0-23: key k's
+// units are words 3k and 3k + 1, its end flags the low byte of word 3k + 2.
+// Each of the three sits at disjoint lanes of the three words (the first
+// units at 0, 3, 6 of the first word, 1, 4, 7 of the second and 2, 5 of the
+// third, and so on), so two blends gather them, and a permutation puts them
+// in key order.
+template <bool kForward, bool kBackward>
+__attribute__((target("avx2"))) ArcPicks pickWide(const LinkKey* key, std::size_t n,
+                                                  const UnitFilter* tails, const UnitFilter* heads,
+                                                  std::uint32_t* forward, std::uint32_t* backward) {
+  const __m256i firstOrder = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
+  const __m256i secondOrder = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
+  const __m256i flagsOrder = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
+  const __m256i lowByte = _mm256_set1_epi32(0xFF);
+  const __m256i firstArrow = _mm256_set1_epi32(kFirstArrow);
+  const __m256i secondArrow = _mm256_set1_epi32(kSecondArrow);
+  ArcPicks picks;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    const auto* const base = reinterpret_cast<const __m256i*>(key + i);
+    const __m256i a = _mm256_loadu_si256(base);
+    const __m256i b = _mm256_loadu_si256(base + 1);
+    const __m256i c = _mm256_loadu_si256(base + 2);
+    const __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x92), c, 0x24), firstOrder);
+    const __m256i second = _mm256_permutevar8x32_epi32(
+        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x24), c, 0x49), secondOrder);
+    const __m256i flags = _mm256_and_si256(
+        _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x49), c, 0x92),
+                                    flagsOrder),
+        lowByte);
+    // As arcOf: one arrow, at either end, between two units.
+    const __m256i backwards = _mm256_cmpeq_epi32(flags, firstArrow);
+    const __m256i oneArrow = _mm256_or_si256(backwards, _mm256_cmpeq_epi32(flags, secondArrow));
+    const auto arcs = static_cast<unsigned>(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(first, second), oneArrow))));
+    if (arcs == 0) continue;
+    const auto place = static_cast<std::uint32_t>(i);
+    if constexpr (kForward) {
+      const __m256i tail = _mm256_blendv_epi8(first, second, backwards);
+      picks.forward = writePicks(slotsHeld(tail, *tails), arcs, place, forward, picks.forward);
+    }
+    if constexpr (kBackward) {
+      const __m256i head = _mm256_blendv_epi8(second, first, backwards);
+      picks.backward = writePicks(slotsHeld(head, *heads), arcs, place, backward, picks.backward);
+    }
+  }
+  return picks;
+}
+
+ArcPicks pickWideEither(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                        const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward) {
+  if (tails != nullptr && heads != nullptr) {
+    return pickWide<true, true>(key, n, tails, heads, forward, backward);
+  }
+  if (tails != nullptr) return pickWide<true, false>(key, n, tails, heads, forward, backward);
+  if (heads != nullptr) return pickWide<false, true>(key, n, tails, heads, forward, backward);
+  return {};
+}
+
+bool processorHasWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+#endif  // KORVO_WIDE_PICK
+
+}  // namespace
+
+bool wideArcPicking() {
+#ifdef KORVO_WIDE_PICK
+  static const bool wide = processorHasWideVectors();
+  return wide;
+#else
+  return false;
+#endif
+}
+
+ArcPicks pickArcs(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                  const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward) {
+#ifdef KORVO_WIDE_PICK
+  if (wideArcPicking()) {
+    // The wide loop for the multiples of eight, the portable one for the rest.
+    ArcPicks picks = pickWideEither(key, n, tails, heads, forward, backward);
+    const std::size_t done = n & ~std::size_t{7};
+    const ArcPicks rest = pickPortableEither(key + done, n - done, tails, heads,
+                                             forward + picks.forward, backward + picks.backward);
+    for (std::size_t m = 0; m < rest.forward; ++m) {
+      forward[picks.forward + m] += static_cast<std::uint32_t>(done);
+    }
+    for (std::size_t m = 0; m < rest.backward; ++m) {
+      backward[picks.backward + m] += static_cast<std::uint32_t>(done);
+    }
+    picks.forward += rest.forward;
+    picks.backward += rest.backward;
+    return picks;
+  }
+#endif
+  return pickPortableEither(key, n, tails, heads, forward, backward);
+}
+
+ArcPicks pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                          const UnitFilter* heads, std::uint32_t* forward,
+                          std::uint32_t* backward) {
+  return pickPortableEither(key, n, tails, heads, forward, backward);
+}
+
+}  // namespace korvo

@@ -1,0 +1,49 @@
+// pickArcs: the inner loop of every pass over the link keys. Of keys[0, n)
+// it picks the arcs (links with one arrow between two units, see arcOf)
+// whose tail may be in one unit filter, and those whose head may be in
+// another: their places i, in increasing order, each side into its own
+// list. The few arcs picked are then looked at in full by the caller.
+//
+// Where the processor has 256-bit integer vectors (checked once, at the
+// first call), eight links are taken at a time: their ends told apart and
+// hashed side by side and the filter read by a gather, with no branch
+// until an arc is picked. Elsewhere, and for the last few keys of a block,
+// a portable loop does the same one link at a time. Both pick exactly the
+// same places.
+//
+// Example:
+//   std::array<std::uint32_t, 256> fromFrontier;
+//   const ArcPicks picks = pickArcs(block, n, &tails, nullptr, fromFrontier.data(), nullptr);
+//   for (std::size_t m = 0; m < picks.forward; ++m) follow(block[fromFrontier[m]]);
+#ifndef KORVO_SEARCH_LINK_PICK_H_
+#define KORVO_SEARCH_LINK_PICK_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "graph/net_link.h"
+#include "search/unit_filter.h"
+
+namespace korvo {
+
+struct ArcPicks {
+  std::size_t forward = 0;   // arcs whose tail may be in `tails`
+  std::size_t backward = 0;  // arcs whose head may be in `heads`
+};
+
+// A null filter picks nothing on its side (and its list is not written);
+// each list has room for n places.
+ArcPicks pickArcs(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                  const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward);
+
+// The same by the portable loop alone, so that tests can hold the two
+// against each other.
+ArcPicks pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
+                          const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward);
+
+// Whether pickArcs takes eight links at a time on this processor.
+bool wideArcPicking();
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_LINK_PICK_H_

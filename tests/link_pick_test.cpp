@@ -1,0 +1,96 @@
+// pickArcs, wide and portable: each picks exactly the arcs (as arcOf tells
+// them) whose tail, or head, its filter may hold, in order, for blocks of
+// every length around the eight links the wide loop takes at a time, with
+// arrows of every kind, links from a unit to itself and extreme numbers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "search/link_pick.h"
+#include "search/way_ends.h"
+
+namespace korvo {
+namespace {
+
+struct Sides {
+  const char* name;
+  bool tails;
+  bool heads;
+};
+
+constexpr Sides kSides[] = {{"tails", true, false}, {"heads", false, true}, {"both", true, true}};
+
+// What pickArcs must write, from the definitions.
+ArcPicks expectedPicks(const std::vector<LinkKey>& keys, const UnitFilter* tails,
+                       const UnitFilter* heads, std::vector<std::uint32_t>* forward,
+                       std::vector<std::uint32_t>* backward) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(keys[i], &tail, &head)) continue;
+    if (tails != nullptr && tails->mayHold(tail)) forward->push_back(static_cast<std::uint32_t>(i));
+    if (heads != nullptr && heads->mayHold(head))
+      backward->push_back(static_cast<std::uint32_t>(i));
+  }
+  return {forward->size(), backward->size()};
+}
+
+TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::mt19937 random(7);
+  // A small pool, so that filters hit often; extremes and negatives in it.
+  std::vector<std::int32_t> pool = {kMin, kMax, -1, 0, 1};
+  for (int i = 0; i < 60; ++i) pool.push_back(static_cast<std::int32_t>(random()));
+  auto unit = [&] { return pool[random() % pool.size()]; };
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  lengths.insert(lengths.end(), {255, 256, 4099});
+  for (const Sides& sides : kSides) {
+    for (const std::size_t n : lengths) {
+      SCOPED_TRACE(testing::Message() << sides.name << ", " << n << " links");
+      std::vector<LinkKey> keys(n);
+      for (LinkKey& key : keys) {
+        key.unitNumber = unit();
+        key.secondUnitNumber = random() % 8 == 0 ? key.unitNumber : unit();
+        key.endFlags = static_cast<std::uint8_t>(random() % 4);
+      }
+      UnitFilter tails;
+      UnitFilter heads;
+      tails.reset(8);
+      heads.reset(8);
+      for (int i = 0; i < 8; ++i) {
+        tails.add(unit());
+        heads.add(unit());
+      }
+      const UnitFilter* tailFilter = sides.tails ? &tails : nullptr;
+      const UnitFilter* headFilter = sides.heads ? &heads : nullptr;
+      std::vector<std::uint32_t> wantForward;
+      std::vector<std::uint32_t> wantBackward;
+      const ArcPicks want =
+          expectedPicks(keys, tailFilter, headFilter, &wantForward, &wantBackward);
+      for (const bool portable : {false, true}) {
+        std::vector<std::uint32_t> forward(n + 1);
+        std::vector<std::uint32_t> backward(n + 1);
+        const ArcPicks got = portable ? pickArcsPortable(keys.data(), n, tailFilter, headFilter,
+                                                         forward.data(), backward.data())
+                                      : pickArcs(keys.data(), n, tailFilter, headFilter,
+                                                 forward.data(), backward.data());
+        ASSERT_EQ(got.forward, want.forward) << (portable ? "portable" : "dispatched");
+        ASSERT_EQ(got.backward, want.backward) << (portable ? "portable" : "dispatched");
+        forward.resize(got.forward);
+        backward.resize(got.backward);
+        EXPECT_EQ(forward, wantForward) << (portable ? "portable" : "dispatched");
+        EXPECT_EQ(backward, wantBackward) << (portable ? "portable" : "dispatched");
+      }
+    }
+  }
+  // Report which loop the dispatched calls ran, for the log.
+  RecordProperty("wide", wideArcPicking() ? "yes" : "no");
+}
+
+}  // namespace
+}  // namespace korvo
