@@ -18,6 +18,9 @@ namespace {
 // one.
 constexpr std::size_t kScanBlock = 256;
 
+// The bits of the filters a scan tests: 32 KiB.
+constexpr std::uint64_t kScanFilterBits = std::uint64_t{1} << 18;
+
 // A frontier is advanced only while it is at most this many times the
 // other: the smaller wave grows, the larger would touch far more units.
 constexpr std::uint64_t kImbalance = 8;
@@ -166,9 +169,9 @@ void PassWaves::reachBackward(std::int32_t tail, std::uint32_t link) {
   }
 }
 
-// A filter of the numbers of the frontier units `ids`.
-void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, UnitFilter* filter) const {
-  filter->reset(ids.size(), keys_.size());
+void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
+                           std::uint64_t maxBits, UnitFilter* filter) const {
+  filter->reset(ids.size(), tests, maxBits);
   for (std::size_t i = 0; i < ids.size(); ++i) filter->add(state_[ids[i]].number);
 }
 
@@ -178,10 +181,19 @@ bool PassWaves::pass(Sides sides) {
   // before any unit is entered. Its filters hold the marker units of both
   // sides, the other side's to test the far ends of the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
+  // The filters that the scan reads share a first-level cache: a test that
+  // waits for the second-level one costs more than the false hits that a
+  // smaller filter lets through.
+  const std::uint64_t maxBits =
+      kScanFilterBits / ((sides.forward ? 1 : 0) + (sides.backward ? 1 : 0));
   UnitFilter tails;
   UnitFilter heads;
-  if (sides.forward || first) fillFilter(front_, &tails);
-  if (sides.backward || first) fillFilter(back_, &heads);
+  if (sides.forward) fillFilter(front_, keys_.size(), maxBits, &tails);
+  if (sides.backward) fillFilter(back_, keys_.size(), maxBits, &heads);
+  // The other side's filter in the first pass tests only the arcs picked.
+  const std::uint64_t picksGuessed = kFirstProbesPerUnit * (front_.size() + back_.size());
+  if (first && !sides.forward) fillFilter(front_, picksGuessed, maxBits, &tails);
+  if (first && !sides.backward) fillFilter(back_, picksGuessed, maxBits, &heads);
   ChunkedArray<Arc> keptFront(0, chunkBytes_);
   ChunkedArray<Arc> keptBack(0, chunkBytes_);
   const std::size_t touchedBefore = units_.size();

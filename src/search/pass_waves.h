@@ -66,7 +66,10 @@ class PassWaves {
   std::uint32_t idOf(std::int32_t unit) const { return units_.idOf(unit); }
   void seed();
   bool pass(Sides sides);
-  void fillFilter(const ChunkedArray<std::uint32_t>& ids, UnitFilter* filter) const;
+  // A filter of the numbers of the frontier units `ids`, for about `tests`
+  // tests (see UnitFilter::reset).
+  void fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
+                  std::uint64_t maxBits, UnitFilter* filter) const;
   bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
                   std::size_t touchedBefore);
   std::size_t frontierSize(Sides sides) const;

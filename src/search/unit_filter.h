@@ -31,10 +31,12 @@ class UnitFilter {
   // about `tests` times: 256 bits a unit, but no more than 4 bits a test
   // (the false hits then cost a probe for at most a quarter of the units
   // added, less than the bits would cost to clear and fault in), a power of
-  // two from 4096 to 2^20. Throws std::bad_alloc.
-  void reset(std::size_t units, std::uint64_t tests = kMaxBits) {
+  // two from 4096 to 2^20 and no more than `maxBits` (at least 4096).
+  // Throws std::bad_alloc.
+  void reset(std::size_t units, std::uint64_t tests = kMaxBits, std::uint64_t maxBits = kMaxBits) {
     const std::uint64_t want = std::min(std::uint64_t{units} * 256, 4 * tests);
-    const std::uint64_t bits = std::bit_ceil(std::clamp<std::uint64_t>(want, 4096, kMaxBits));
+    const std::uint64_t bits = std::bit_ceil(
+        std::clamp<std::uint64_t>(want, 4096, std::clamp<std::uint64_t>(maxBits, 4096, kMaxBits)));
     shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
     words_.assign(static_cast<std::size_t>((std::uint64_t{1} << (32 - shift_)) / 64), 0);
   }
