@@ -179,8 +179,12 @@ bool PassWaves::pass(Sides sides) {
   // The first pass keeps the arcs it picks and follows them after the scan:
   // an arc from a start unit into a goal unit then settles the answer
   // before any unit is entered. Its filters hold the marker units of both
-  // sides, the other side's to test the far ends of the arcs picked.
+  // sides, the other side's to test the far ends of the arcs picked. Once it
+  // keeps more arcs than the table has room for units (one start with a
+  // great many links), it follows them and goes on as any pass, so that the
+  // table's limit gives the pass up early, as it does any other.
   const bool first = level_ == 1 && backLevel_ == 0;
+  bool keeping = first;
   // The filters that the scan reads share a first-level cache: a test that
   // waits for the second-level one costs more than the false hits that a
   // smaller filter lets through.
@@ -196,6 +200,16 @@ bool PassWaves::pass(Sides sides) {
   if (first && !sides.backward) fillFilter(back_, picksGuessed, maxBits, &heads);
   ChunkedArray<Arc> keptFront(0, chunkBytes_);
   ChunkedArray<Arc> keptBack(0, chunkBytes_);
+  auto followKept = [&] {
+    for (std::size_t m = 0; m < keptFront.size() && !full_; ++m) {
+      if (onFront(keptFront[m].tail)) reachForward(keptFront[m].head, keptFront[m].link);
+    }
+    for (std::size_t m = 0; m < keptBack.size() && !full_; ++m) {
+      if (onBack(keptBack[m].head)) reachBackward(keptBack[m].tail, keptBack[m].link);
+    }
+    keptFront.reset(0, chunkBytes_);
+    keptBack.reset(0, chunkBytes_);
+  };
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
@@ -217,7 +231,7 @@ bool PassWaves::pass(Sides sides) {
       for (std::size_t m = 0; m < picks.forward; ++m) {
         Arc arc{0, 0, place + fromFront[m]};
         arcOf(key[fromFront[m]], &arc.tail, &arc.head);
-        if (!first) {
+        if (!keeping) {
           if (onFront(arc.tail)) reachForward(arc.head, arc.link);
         } else {
           if (heads.mayHold(arc.head)) considerDirect(arc);
@@ -229,7 +243,7 @@ bool PassWaves::pass(Sides sides) {
       for (std::size_t m = 0; m < picks.backward; ++m) {
         Arc arc{0, 0, place + intoBack[m]};
         arcOf(key[intoBack[m]], &arc.tail, &arc.head);
-        if (!first) {
+        if (!keeping) {
           if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
         } else {
           // With both sides, the forward arcs hold every direct one.
@@ -237,16 +251,17 @@ bool PassWaves::pass(Sides sides) {
           if (directArc_ == kNoId) keptBack.push(arc);
         }
       }
+      // (A direct arc found ends the keeping: the lists no longer grow.)
+      if (keeping && directArc_ == kNoId &&
+          keptFront.size() + keptBack.size() > touchedLimit_ - units_.size()) {
+        followKept();
+        keeping = false;
+      }
     }
   }
-  if (first) {
+  if (keeping) {
     if (directArc_ != kNoId) return true;
-    for (std::size_t m = 0; m < keptFront.size() && !full_; ++m) {
-      if (onFront(keptFront[m].tail)) reachForward(keptFront[m].head, keptFront[m].link);
-    }
-    for (std::size_t m = 0; m < keptBack.size() && !full_; ++m) {
-      if (onBack(keptBack[m].head)) reachBackward(keptBack[m].tail, keptBack[m].link);
-    }
+    followKept();
   }
   return finishPass(sides, scanned, probes, touchedBefore);
 }
