@@ -202,10 +202,10 @@ bool PassWaves::pass(Sides sides) {
   ChunkedArray<Arc> keptBack(0, chunkBytes_);
   auto followKept = [&] {
     for (std::size_t m = 0; m < keptFront.size() && !full_; ++m) {
-      if (onFront(keptFront[m].tail)) reachForward(keptFront[m].head, keptFront[m].link);
+      reachForward(keptFront[m].head, keptFront[m].link);
     }
     for (std::size_t m = 0; m < keptBack.size() && !full_; ++m) {
-      if (onBack(keptBack[m].head)) reachBackward(keptBack[m].tail, keptBack[m].link);
+      reachBackward(keptBack[m].tail, keptBack[m].link);
     }
     keptFront.reset(0, chunkBytes_);
     keptBack.reset(0, chunkBytes_);
@@ -234,6 +234,9 @@ bool PassWaves::pass(Sides sides) {
         if (!keeping) {
           if (onFront(arc.tail)) reachForward(arc.head, arc.link);
         } else {
+          // Only the arcs that will be followed are kept: the false hits of
+          // a filter over a huge graph would not fit a full host.
+          if (!onFront(arc.tail)) continue;
           if (heads.mayHold(arc.head)) considerDirect(arc);
           // Once the answer is settled the rest of the scan looks for a
           // better direct arc only.
@@ -247,6 +250,7 @@ bool PassWaves::pass(Sides sides) {
           if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
         } else {
           // With both sides, the forward arcs hold every direct one.
+          if (!onBack(arc.head)) continue;
           if (!sides.forward && tails.mayHold(arc.tail)) considerDirect(arc);
           if (directArc_ == kNoId) keptBack.push(arc);
         }
