@@ -1,7 +1,8 @@
 // pickArcs, wide and portable: each picks exactly the arcs (as arcOf tells
 // them) whose tail, or head, its filter may hold, in order, for blocks of
 // every length around the eight links the wide loop takes at a time, with
-// arrows of every kind, links from a unit to itself and extreme numbers.
+// arrows of every kind, links from a unit to itself, extreme numbers and
+// filters by either hash.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,8 +61,9 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
       }
       UnitFilter tails;
       UnitFilter heads;
-      tails.reset(8);
-      heads.reset(8);
+      // Either hash, so that the wide loop is seen to take the filter's.
+      tails.reset(8, 1u << 20, 1u << 20, static_cast<unsigned>(n % 2));
+      heads.reset(8, 1u << 20, 1u << 20, static_cast<unsigned>((n / 2) % 2));
       for (int i = 0; i < 8; ++i) {
         tails.add(unit());
         heads.add(unit());

@@ -58,9 +58,9 @@ static_assert(sizeof(LinkKey) == 12 && offsetof(LinkKey, secondUnitNumber) == 4 
 
 // Bit 0 of each lane: whether the filter's slot of the lane's unit is set.
 __attribute__((target("avx2"))) inline __m256i slotsHeld(__m256i units, const UnitFilter& filter) {
-  const __m256i slot =
-      _mm256_srl_epi32(_mm256_mullo_epi32(units, _mm256_set1_epi32(static_cast<int>(0x9E3779B1u))),
-                       _mm_cvtsi32_si128(static_cast<int>(filter.shift())));
+  const __m256i slot = _mm256_srl_epi32(
+      _mm256_mullo_epi32(units, _mm256_set1_epi32(static_cast<int>(filter.multiplier()))),
+      _mm_cvtsi32_si128(static_cast<int>(filter.shift())));
   const auto* const words = reinterpret_cast<const int*>(filter.table());
   const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(slot, 5), 4);
   return _mm256_srlv_epi32(word, _mm256_and_si256(slot, _mm256_set1_epi32(31)));

@@ -170,8 +170,8 @@ void PassWaves::reachBackward(std::int32_t tail, std::uint32_t link) {
 }
 
 void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
-                           std::uint64_t maxBits, UnitFilter* filter) const {
-  filter->reset(ids.size(), tests, maxBits);
+                           std::uint64_t maxBits, UnitFilter* filter, unsigned hash) const {
+  filter->reset(ids.size(), tests, maxBits, hash);
   for (std::size_t i = 0; i < ids.size(); ++i) filter->add(state_[ids[i]].number);
 }
 
@@ -198,14 +198,22 @@ bool PassWaves::pass(Sides sides) {
   const std::uint64_t picksGuessed = kFirstProbesPerUnit * (front_.size() + back_.size());
   if (first && !sides.forward) fillFilter(front_, picksGuessed, maxBits, &tails);
   if (first && !sides.backward) fillFilter(back_, picksGuessed, maxBits, &heads);
+  // And filters of the sides it advances by the other hash: the arcs it
+  // keeps are then nearly all ones it will follow, without a table probe
+  // each (the false hits of a filter over a huge graph would not fit a
+  // full host).
+  UnitFilter tailsAgain;
+  UnitFilter headsAgain;
+  if (first && sides.forward) fillFilter(front_, picksGuessed, maxBits, &tailsAgain, 1);
+  if (first && sides.backward) fillFilter(back_, picksGuessed, maxBits, &headsAgain, 1);
   ChunkedArray<Arc> keptFront(0, chunkBytes_);
   ChunkedArray<Arc> keptBack(0, chunkBytes_);
   auto followKept = [&] {
     for (std::size_t m = 0; m < keptFront.size() && !full_; ++m) {
-      reachForward(keptFront[m].head, keptFront[m].link);
+      if (onFront(keptFront[m].tail)) reachForward(keptFront[m].head, keptFront[m].link);
     }
     for (std::size_t m = 0; m < keptBack.size() && !full_; ++m) {
-      reachBackward(keptBack[m].tail, keptBack[m].link);
+      if (onBack(keptBack[m].head)) reachBackward(keptBack[m].tail, keptBack[m].link);
     }
     keptFront.reset(0, chunkBytes_);
     keptBack.reset(0, chunkBytes_);
@@ -234,9 +242,7 @@ bool PassWaves::pass(Sides sides) {
         if (!keeping) {
           if (onFront(arc.tail)) reachForward(arc.head, arc.link);
         } else {
-          // Only the arcs that will be followed are kept: the false hits of
-          // a filter over a huge graph would not fit a full host.
-          if (!onFront(arc.tail)) continue;
+          if (!tailsAgain.mayHold(arc.tail)) continue;
           if (heads.mayHold(arc.head)) considerDirect(arc);
           // Once the answer is settled the rest of the scan looks for a
           // better direct arc only.
@@ -250,7 +256,7 @@ bool PassWaves::pass(Sides sides) {
           if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
         } else {
           // With both sides, the forward arcs hold every direct one.
-          if (!onBack(arc.head)) continue;
+          if (!headsAgain.mayHold(arc.head)) continue;
           if (!sides.forward && tails.mayHold(arc.tail)) considerDirect(arc);
           if (directArc_ == kNoId) keptBack.push(arc);
         }

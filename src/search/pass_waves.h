@@ -67,9 +67,9 @@ class PassWaves {
   void seed();
   bool pass(Sides sides);
   // A filter of the numbers of the frontier units `ids`, for about `tests`
-  // tests (see UnitFilter::reset).
+  // tests, by hash `hash` (see UnitFilter::reset).
   void fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
-                  std::uint64_t maxBits, UnitFilter* filter) const;
+                  std::uint64_t maxBits, UnitFilter* filter, unsigned hash = 0) const;
   bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
                   std::size_t touchedBefore);
   std::size_t frontierSize(Sides sides) const;

@@ -33,7 +33,13 @@ class UnitFilter {
   // added, less than the bits would cost to clear and fault in), a power of
   // two from 4096 to 2^20 and no more than `maxBits` (at least 4096).
   // Throws std::bad_alloc.
-  void reset(std::size_t units, std::uint64_t tests = kMaxBits, std::uint64_t maxBits = kMaxBits) {
+  //
+  // `hash` picks one of two hashes (0 or 1): a unit that shares a slot with
+  // another under one seldom does under the other, so two filters of one
+  // set by different hashes let through few units that neither holds.
+  void reset(std::size_t units, std::uint64_t tests = kMaxBits, std::uint64_t maxBits = kMaxBits,
+             unsigned hash = 0) {
+    multiplier_ = hash == 0 ? 0x9E3779B1u : 0x85EBCA77u;
     const std::uint64_t want = std::min(std::uint64_t{units} * 256, 4 * tests);
     const std::uint64_t bits = std::bit_ceil(
         std::clamp<std::uint64_t>(want, 4096, std::clamp<std::uint64_t>(maxBits, 4096, kMaxBits)));
@@ -52,19 +58,21 @@ class UnitFilter {
 
   // For loops that test several units at once: bit h of the table is slot
   // h, and a unit's slot is the top 32 - shift() bits of its number times
-  // 0x9E3779B1 (mod 2^32).
+  // multiplier() (mod 2^32).
   const std::uint8_t* table() const { return reinterpret_cast<const std::uint8_t*>(words_.data()); }
   unsigned shift() const { return shift_; }
+  std::uint32_t multiplier() const { return multiplier_; }
 
  private:
   static constexpr std::uint64_t kMaxBits = std::uint64_t{1} << 20;
   // The high bits of a multiplicative hash.
   std::uint32_t slot(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+    return (static_cast<std::uint32_t>(unit) * multiplier_) >> shift_;
   }
 
   std::vector<std::uint64_t> words_;
   unsigned shift_ = 20;
+  std::uint32_t multiplier_ = 0x9E3779B1u;
 };
 
 }  // namespace korvo
