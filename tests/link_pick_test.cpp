@@ -94,5 +94,39 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
   RecordProperty("wide", wideArcPicking() ? "yes" : "no");
 }
 
+// arcBuckets: the bucket of the chosen end of every arc, none for the rest,
+// wide and portable alike.
+TEST(LinkPickTest, BucketsEachArcByItsEnd) {
+  std::mt19937 random(11);
+  for (const std::size_t n :
+       {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{37}, std::size_t{256}}) {
+    std::vector<LinkKey> keys(n);
+    for (LinkKey& key : keys) {
+      key.unitNumber = static_cast<std::int32_t>(random());
+      key.secondUnitNumber =
+          random() % 8 == 0 ? key.unitNumber : static_cast<std::int32_t>(random());
+      key.endFlags = static_cast<std::uint8_t>(random() % 4);
+    }
+    for (const bool heads : {false, true}) {
+      for (const unsigned shift : {1u, 17u, 28u}) {
+        SCOPED_TRACE(testing::Message() << n << " links, heads " << heads << ", shift " << shift);
+        std::vector<std::uint32_t> want(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          std::int32_t tail = 0;
+          std::int32_t head = 0;
+          const bool isArc = arcOf(keys[i], &tail, &head);
+          const auto end = static_cast<std::uint32_t>(heads ? head : tail);
+          want[i] = isArc ? (end * 0x9E3779B1u) >> shift : kNoBucket;
+        }
+        std::vector<std::uint32_t> got(n);
+        arcBuckets(keys.data(), n, heads, shift, got.data());
+        EXPECT_EQ(got, want) << "dispatched";
+        arcBucketsPortable(keys.data(), n, heads, shift, got.data());
+        EXPECT_EQ(got, want) << "portable";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvo

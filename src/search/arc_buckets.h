@@ -17,10 +17,12 @@
 #define KORVO_SEARCH_ARC_BUCKETS_H_
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "search/link_pick.h"
 #include "search/way_ends.h"
 #include "search/way_search_storage.h"
 
@@ -123,22 +125,27 @@ class ArcBuckets {
 
   // Counts the arcs of each bucket, sums the counts into bucket ends, and
   // places the arcs backwards, so that each bucket fills from its end in
-  // link order and its end moves to its start.
+  // link order and its end moves to its start. The buckets of a block of
+  // links are worked out together first (see arcBuckets).
   template <ArcEnd kEnd>
   void build(Side* side) {
+    constexpr std::size_t kBlock = 256;
     const std::size_t buckets = std::size_t{1} << (32 - shift_);
     side->ends.reset(buckets + 1, chunkBytes_);
     side->ends.zero();
-    const unsigned shift = shift_;
     const auto ends = side->ends.view();
+    std::array<std::uint32_t, kBlock> block;
     std::size_t arcCount = 0;
     for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks; ++c) {
-      for (const LinkKey& key : keys_.chunk(c)) {
-        std::int32_t tail = 0;
-        std::int32_t head = 0;
-        if (!arcOf(key, &tail, &head)) continue;
-        ++ends[bucketOf(endOf<kEnd>(tail, head), shift)];
-        ++arcCount;
+      const auto chunk = keys_.chunk(c);
+      for (std::size_t begin = 0; begin < chunk.size(); begin += kBlock) {
+        const std::size_t n = std::min(kBlock, chunk.size() - begin);
+        arcBuckets(chunk.data() + begin, n, kEnd == ArcEnd::kHead, shift_, block.data());
+        for (std::size_t i = 0; i < n; ++i) {
+          if (block[i] == kNoBucket) continue;
+          ++ends[block[i]];
+          ++arcCount;
+        }
       }
     }
     std::uint32_t sum = 0;
@@ -151,12 +158,14 @@ class ArcBuckets {
     for (std::size_t c = keys_.chunkCount(); c-- > 0;) {
       const auto chunk = keys_.chunk(c);
       const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
-      for (std::size_t i = chunk.size(); i-- > 0;) {
-        std::int32_t tail = 0;
-        std::int32_t head = 0;
-        if (!arcOf(chunk[i], &tail, &head)) continue;
-        links[--ends[bucketOf(endOf<kEnd>(tail, head), shift)]] =
-            first + static_cast<std::uint32_t>(i);
+      for (std::size_t end = chunk.size(); end > 0;) {
+        const std::size_t begin = end > kBlock ? end - kBlock : 0;
+        arcBuckets(chunk.data() + begin, end - begin, kEnd == ArcEnd::kHead, shift_, block.data());
+        for (std::size_t i = end - begin; i-- > 0;) {
+          if (block[i] == kNoBucket) continue;
+          links[--ends[block[i]]] = first + static_cast<std::uint32_t>(begin + i);
+        }
+        end = begin;
       }
     }
     side->built = true;

@@ -50,6 +50,17 @@ ArcPicks pickPortableEither(const LinkKey* key, std::size_t n, const UnitFilter*
   return {};
 }
 
+void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                     std::uint32_t* buckets) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    const bool isArc = arcOf(key[i], &tail, &head);
+    const auto end = static_cast<std::uint32_t>(heads ? head : tail);
+    buckets[i] = isArc ? (end * 0x9E3779B1u) >> shift : kNoBucket;
+  }
+}
+
 #ifdef KORVO_WIDE_PICK
 
 static_assert(sizeof(LinkKey) == 12 && offsetof(LinkKey, secondUnitNumber) == 4 &&
@@ -140,6 +151,44 @@ ArcPicks pickWideEither(const LinkKey* key, std::size_t n, const UnitFilter* tai
   return {};
 }
 
+// As pickWide, the ends told apart eight at a time; a lane that is no arc
+// gets all ones.
+__attribute__((target("avx2"))) void bucketsWide(const LinkKey* key, std::size_t n, bool heads,
+                                                 unsigned shift, std::uint32_t* buckets) {
+  const __m256i firstOrder = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
+  const __m256i secondOrder = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
+  const __m256i flagsOrder = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
+  const __m256i lowByte = _mm256_set1_epi32(0xFF);
+  const __m256i firstArrow = _mm256_set1_epi32(kFirstArrow);
+  const __m256i secondArrow = _mm256_set1_epi32(kSecondArrow);
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(0x9E3779B1u));
+  const __m128i bucketShift = _mm_cvtsi32_si128(static_cast<int>(shift));
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    const auto* const base = reinterpret_cast<const __m256i*>(key + i);
+    const __m256i a = _mm256_loadu_si256(base);
+    const __m256i b = _mm256_loadu_si256(base + 1);
+    const __m256i c = _mm256_loadu_si256(base + 2);
+    const __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x92), c, 0x24), firstOrder);
+    const __m256i second = _mm256_permutevar8x32_epi32(
+        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x24), c, 0x49), secondOrder);
+    const __m256i flags = _mm256_and_si256(
+        _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x49), c, 0x92),
+                                    flagsOrder),
+        lowByte);
+    const __m256i backwards = _mm256_cmpeq_epi32(flags, firstArrow);
+    const __m256i oneArrow = _mm256_or_si256(backwards, _mm256_cmpeq_epi32(flags, secondArrow));
+    // All ones where the lane is no arc.
+    const __m256i notArc = _mm256_or_si256(_mm256_cmpeq_epi32(first, second),
+                                           _mm256_cmpeq_epi32(oneArrow, _mm256_setzero_si256()));
+    // The head is the second unit unless the arrow points backwards.
+    const __m256i end = heads ? _mm256_blendv_epi8(second, first, backwards)
+                              : _mm256_blendv_epi8(first, second, backwards);
+    const __m256i bucket = _mm256_srl_epi32(_mm256_mullo_epi32(end, multiplier), bucketShift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(buckets + i), _mm256_or_si256(bucket, notArc));
+  }
+}
+
 bool processorHasWideVectors() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
@@ -185,6 +234,24 @@ ArcPicks pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter* t
                           const UnitFilter* heads, std::uint32_t* forward,
                           std::uint32_t* backward) {
   return pickPortableEither(key, n, tails, heads, forward, backward);
+}
+
+void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                std::uint32_t* buckets) {
+#ifdef KORVO_WIDE_PICK
+  if (wideArcPicking()) {
+    bucketsWide(key, n, heads, shift, buckets);
+    const std::size_t done = n & ~std::size_t{7};
+    bucketsPortable(key + done, n - done, heads, shift, buckets + done);
+    return;
+  }
+#endif
+  bucketsPortable(key, n, heads, shift, buckets);
+}
+
+void arcBucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                        std::uint32_t* buckets) {
+  bucketsPortable(key, n, heads, shift, buckets);
 }
 
 }  // namespace korvo
