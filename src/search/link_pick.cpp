@@ -92,50 +92,61 @@ __attribute__((target("avx2"))) inline std::size_t writePicks(__m256i hits, unsi
   return count;
 }
 
+// Eight links' tails and heads, in key order, and which of them are arcs
+// (all ones in a lane that is one).
+struct EightArcs {
+  __m256i tail;
+  __m256i head;
+  __m256i arc;
+};
+
 // Eight keys are three 256-bit words holding 32-bit words 0-23: key k's
 // units are words 3k and 3k + 1, its end flags the low byte of word 3k + 2.
 // Each of the three sits at disjoint lanes of the three words (the first
 // units at 0, 3, 6 of the first word, 1, 4, 7 of the second and 2, 5 of the
 // third, and so on), so two blends gather them, and a permutation puts them
-// in key order.
+// in key order. As arcOf: an arc has one arrow, at either end, between two
+// units.
+__attribute__((target("avx2"))) inline EightArcs eightArcs(const LinkKey* key) {
+  const auto* const base = reinterpret_cast<const __m256i*>(key);
+  const __m256i a = _mm256_loadu_si256(base);
+  const __m256i b = _mm256_loadu_si256(base + 1);
+  const __m256i c = _mm256_loadu_si256(base + 2);
+  const __m256i first =
+      _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x92), c, 0x24),
+                                  _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5));
+  const __m256i second =
+      _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x24), c, 0x49),
+                                  _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6));
+  const __m256i flags = _mm256_and_si256(
+      _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x49), c, 0x92),
+                                  _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7)),
+      _mm256_set1_epi32(0xFF));
+  const __m256i backwards = _mm256_cmpeq_epi32(flags, _mm256_set1_epi32(kFirstArrow));
+  const __m256i oneArrow =
+      _mm256_or_si256(backwards, _mm256_cmpeq_epi32(flags, _mm256_set1_epi32(kSecondArrow)));
+  return {_mm256_blendv_epi8(first, second, backwards),
+          _mm256_blendv_epi8(second, first, backwards),
+          _mm256_andnot_si256(_mm256_cmpeq_epi32(first, second), oneArrow)};
+}
+
 template <bool kForward, bool kBackward>
 __attribute__((target("avx2"))) ArcPicks pickWide(const LinkKey* key, std::size_t n,
                                                   const UnitFilter* tails, const UnitFilter* heads,
                                                   std::uint32_t* forward, std::uint32_t* backward) {
-  const __m256i firstOrder = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
-  const __m256i secondOrder = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
-  const __m256i flagsOrder = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
-  const __m256i lowByte = _mm256_set1_epi32(0xFF);
-  const __m256i firstArrow = _mm256_set1_epi32(kFirstArrow);
-  const __m256i secondArrow = _mm256_set1_epi32(kSecondArrow);
   ArcPicks picks;
   for (std::size_t i = 0; i + 8 <= n; i += 8) {
-    const auto* const base = reinterpret_cast<const __m256i*>(key + i);
-    const __m256i a = _mm256_loadu_si256(base);
-    const __m256i b = _mm256_loadu_si256(base + 1);
-    const __m256i c = _mm256_loadu_si256(base + 2);
-    const __m256i first = _mm256_permutevar8x32_epi32(
-        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x92), c, 0x24), firstOrder);
-    const __m256i second = _mm256_permutevar8x32_epi32(
-        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x24), c, 0x49), secondOrder);
-    const __m256i flags = _mm256_and_si256(
-        _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x49), c, 0x92),
-                                    flagsOrder),
-        lowByte);
-    // As arcOf: one arrow, at either end, between two units.
-    const __m256i backwards = _mm256_cmpeq_epi32(flags, firstArrow);
-    const __m256i oneArrow = _mm256_or_si256(backwards, _mm256_cmpeq_epi32(flags, secondArrow));
-    const auto arcs = static_cast<unsigned>(_mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(first, second), oneArrow))));
+    const EightArcs eight = eightArcs(key + i);
+    const auto arcs = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(eight.arc)));
     if (arcs == 0) continue;
     const auto place = static_cast<std::uint32_t>(i);
     if constexpr (kForward) {
-      const __m256i tail = _mm256_blendv_epi8(first, second, backwards);
-      picks.forward = writePicks(slotsHeld(tail, *tails), arcs, place, forward, picks.forward);
+      picks.forward =
+          writePicks(slotsHeld(eight.tail, *tails), arcs, place, forward, picks.forward);
     }
     if constexpr (kBackward) {
-      const __m256i head = _mm256_blendv_epi8(second, first, backwards);
-      picks.backward = writePicks(slotsHeld(head, *heads), arcs, place, backward, picks.backward);
+      picks.backward =
+          writePicks(slotsHeld(eight.head, *heads), arcs, place, backward, picks.backward);
     }
   }
   return picks;
@@ -155,37 +166,15 @@ ArcPicks pickWideEither(const LinkKey* key, std::size_t n, const UnitFilter* tai
 // gets all ones.
 __attribute__((target("avx2"))) void bucketsWide(const LinkKey* key, std::size_t n, bool heads,
                                                  unsigned shift, std::uint32_t* buckets) {
-  const __m256i firstOrder = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
-  const __m256i secondOrder = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
-  const __m256i flagsOrder = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
-  const __m256i lowByte = _mm256_set1_epi32(0xFF);
-  const __m256i firstArrow = _mm256_set1_epi32(kFirstArrow);
-  const __m256i secondArrow = _mm256_set1_epi32(kSecondArrow);
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(0x9E3779B1u));
   const __m128i bucketShift = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m256i ones = _mm256_set1_epi32(-1);
   for (std::size_t i = 0; i + 8 <= n; i += 8) {
-    const auto* const base = reinterpret_cast<const __m256i*>(key + i);
-    const __m256i a = _mm256_loadu_si256(base);
-    const __m256i b = _mm256_loadu_si256(base + 1);
-    const __m256i c = _mm256_loadu_si256(base + 2);
-    const __m256i first = _mm256_permutevar8x32_epi32(
-        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x92), c, 0x24), firstOrder);
-    const __m256i second = _mm256_permutevar8x32_epi32(
-        _mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x24), c, 0x49), secondOrder);
-    const __m256i flags = _mm256_and_si256(
-        _mm256_permutevar8x32_epi32(_mm256_blend_epi32(_mm256_blend_epi32(a, b, 0x49), c, 0x92),
-                                    flagsOrder),
-        lowByte);
-    const __m256i backwards = _mm256_cmpeq_epi32(flags, firstArrow);
-    const __m256i oneArrow = _mm256_or_si256(backwards, _mm256_cmpeq_epi32(flags, secondArrow));
-    // All ones where the lane is no arc.
-    const __m256i notArc = _mm256_or_si256(_mm256_cmpeq_epi32(first, second),
-                                           _mm256_cmpeq_epi32(oneArrow, _mm256_setzero_si256()));
-    // The head is the second unit unless the arrow points backwards.
-    const __m256i end = heads ? _mm256_blendv_epi8(second, first, backwards)
-                              : _mm256_blendv_epi8(first, second, backwards);
+    const EightArcs eight = eightArcs(key + i);
+    const __m256i end = heads ? eight.head : eight.tail;
     const __m256i bucket = _mm256_srl_epi32(_mm256_mullo_epi32(end, multiplier), bucketShift);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(buckets + i), _mm256_or_si256(bucket, notArc));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(buckets + i),
+                        _mm256_or_si256(bucket, _mm256_xor_si256(eight.arc, ones)));
   }
 }
 
