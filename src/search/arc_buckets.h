@@ -105,10 +105,6 @@ class ArcBuckets {
     ChunkedArray<std::uint32_t> links;
   };
 
-  static std::size_t bucketOf(std::int32_t unit, unsigned shift) {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift;
-  }
-
   template <ArcEnd kEnd>
   Side& sideOf() {
     return kEnd == ArcEnd::kTail ? byTail_ : byHead_;

@@ -56,8 +56,7 @@ void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shi
     std::int32_t tail = 0;
     std::int32_t head = 0;
     const bool isArc = arcOf(key[i], &tail, &head);
-    const auto end = static_cast<std::uint32_t>(heads ? head : tail);
-    buckets[i] = isArc ? (end * 0x9E3779B1u) >> shift : kNoBucket;
+    buckets[i] = isArc ? bucketOf(heads ? head : tail, shift) : kNoBucket;
   }
 }
 
@@ -166,7 +165,7 @@ ArcPicks pickWideEither(const LinkKey* key, std::size_t n, const UnitFilter* tai
 // gets all ones.
 __attribute__((target("avx2"))) void bucketsWide(const LinkKey* key, std::size_t n, bool heads,
                                                  unsigned shift, std::uint32_t* buckets) {
-  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(0x9E3779B1u));
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kBucketMultiplier));
   const __m128i bucketShift = _mm_cvtsi32_si128(static_cast<int>(shift));
   const __m256i ones = _mm256_set1_epi32(-1);
   for (std::size_t i = 0; i + 8 <= n; i += 8) {

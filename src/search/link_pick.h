@@ -41,11 +41,16 @@ ArcPicks pickArcs(const LinkKey* key, std::size_t n, const UnitFilter* tails,
 ArcPicks pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
                           const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward);
 
-// The bucket of one end of each link of keys[0, n) that is an arc (its tail,
-// or its head when `heads`): the top 32 - `shift` bits of the end's number
-// times 0x9E3779B1 (mod 2^32), 1 <= shift <= 31; kNoBucket for a link that
-// is no arc. `buckets` has room for n. The same eight at a time where
-// pickArcs is.
+// The bucket of `unit` among 2^(32 - shift) buckets, 1 <= shift <= 31: the
+// high bits of a multiplicative hash.
+inline constexpr std::uint32_t kBucketMultiplier = 0x9E3779B1u;
+inline std::uint32_t bucketOf(std::int32_t unit, unsigned shift) {
+  return (static_cast<std::uint32_t>(unit) * kBucketMultiplier) >> shift;
+}
+
+// bucketOf one end of each link of keys[0, n) that is an arc (its tail, or
+// its head when `heads`), kNoBucket for a link that is no arc. `buckets`
+// has room for n. The same eight at a time where pickArcs is.
 inline constexpr std::uint32_t kNoBucket = 0xFFFFFFFFu;
 void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
                 std::uint32_t* buckets);

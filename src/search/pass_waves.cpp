@@ -1,8 +1,8 @@
 // The two waves by passes over the link keys. Each pass goes over the keys
-// in blocks: pickLinks picks the links with a unit that may be on a frontier
-// being advanced (one filter for both frontiers, tested with both units:
-// the fewest steps a link), and only those are looked at in full and looked
-// up in the table of units touched. The argument for the answer's exactness is in way_search.h.
+// in blocks: pickArcs picks the arcs whose tail may be on the forward
+// frontier or whose head may be on the backward one (a filter each), and
+// only those are looked up in the table of units touched. The argument for
+// the answer's exactness is in way_search.h.
 #include "search/pass_waves.h"
 
 #include <algorithm>
@@ -33,6 +33,12 @@ std::size_t expectedUnits(const WayEnds& ends, std::size_t touchedLimit) {
 }
 
 }  // namespace
+
+std::uint64_t PassWaves::firstPassCost(const LinkKeys& keys, const WayEnds& ends) {
+  // It advances the smaller side, guessed from the marker units.
+  const std::uint64_t smaller = std::min(ends.starts.size(), ends.goals.size());
+  return keys.size() + kProbeCost * kFirstProbesPerUnit * smaller;
+}
 
 PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
                      std::size_t touchedLimit, std::size_t chunkBytes)
@@ -122,11 +128,16 @@ PassWaves::Sides PassWaves::nextSides() const {
 // Whether one more pass fits the budget: the links read, and the probes
 // guessed from the last pass's probes per frontier unit.
 bool PassWaves::affordable(Sides sides) const {
-  const std::uint64_t frontier =
-      (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
+  const std::uint64_t frontier = frontierSize(sides);
   const std::uint64_t probes =
       lastFrontier_ == 0 ? kFirstProbesPerUnit * frontier : lastProbes_ * frontier / lastFrontier_;
   return spent_ + keys_.size() + kProbeCost * probes <= budget_;
+}
+
+PassWaves::Arc PassWaves::arcAt(const LinkKey* block, std::uint32_t blockPlace, std::uint32_t i) {
+  Arc arc{0, 0, blockPlace + i};
+  arcOf(block[i], &arc.tail, &arc.head);
+  return arc;
 }
 
 bool PassWaves::onFront(std::int32_t unit) const {
@@ -175,16 +186,54 @@ void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t
   for (std::size_t i = 0; i < ids.size(); ++i) filter->add(state_[ids[i]].number);
 }
 
+// The first pass keeps the arcs it picks and follows them after the scan:
+// an arc from a start unit into a goal unit then settles the answer before
+// any unit is entered. It keeps only arcs that a filter of the frontier by
+// the other hash also holds (nearly all of them ones it will follow: the
+// false hits of a filter over a huge graph would not fit a full host), and
+// tests their far ends against the other side's marker units first.
+struct PassWaves::Kept {
+  UnitFilter tailsAgain;
+  UnitFilter headsAgain;
+  ChunkedArray<Arc> front;
+  ChunkedArray<Arc> back;
+};
+
+void PassWaves::takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kept) {
+  if (kept == nullptr) {
+    if (onFront(arc.tail)) reachForward(arc.head, arc.link);
+    return;
+  }
+  if (!kept->tailsAgain.mayHold(arc.tail)) return;
+  if (goals.mayHold(arc.head)) considerDirect(arc);
+  // Once the answer is settled the rest of the scan looks for a better
+  // direct arc only.
+  if (directArc_ == kNoId) kept->front.push(arc);
+}
+
+void PassWaves::takeIntoBack(const Arc& arc, const UnitFilter* starts, Kept* kept) {
+  if (kept == nullptr) {
+    if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
+    return;
+  }
+  if (!kept->headsAgain.mayHold(arc.head)) return;
+  // With the forward side advanced too, its arcs hold every direct one.
+  if (starts != nullptr && starts->mayHold(arc.tail)) considerDirect(arc);
+  if (directArc_ == kNoId) kept->back.push(arc);
+}
+
+void PassWaves::followKept(Kept* kept) {
+  for (std::size_t m = 0; m < kept->front.size() && !full_; ++m) {
+    if (onFront(kept->front[m].tail)) reachForward(kept->front[m].head, kept->front[m].link);
+  }
+  for (std::size_t m = 0; m < kept->back.size() && !full_; ++m) {
+    if (onBack(kept->back[m].head)) reachBackward(kept->back[m].tail, kept->back[m].link);
+  }
+  kept->front.reset(0, chunkBytes_);
+  kept->back.reset(0, chunkBytes_);
+}
+
 bool PassWaves::pass(Sides sides) {
-  // The first pass keeps the arcs it picks and follows them after the scan:
-  // an arc from a start unit into a goal unit then settles the answer
-  // before any unit is entered. Its filters hold the marker units of both
-  // sides, the other side's to test the far ends of the arcs picked. Once it
-  // keeps more arcs than the table has room for units (one start with a
-  // great many links), it follows them and goes on as any pass, so that the
-  // table's limit gives the pass up early, as it does any other.
-  const bool first = level_ == 1 && backLevel_ == 0;
-  bool keeping = first;
   // The filters that the scan reads share a first-level cache: a test that
   // waits for the second-level one costs more than the false hits that a
   // smaller filter lets through.
@@ -194,30 +243,18 @@ bool PassWaves::pass(Sides sides) {
   UnitFilter heads;
   if (sides.forward) fillFilter(front_, keys_.size(), maxBits, &tails);
   if (sides.backward) fillFilter(back_, keys_.size(), maxBits, &heads);
-  // The other side's filter in the first pass tests only the arcs picked.
-  const std::uint64_t picksGuessed = kFirstProbesPerUnit * (front_.size() + back_.size());
-  if (first && !sides.forward) fillFilter(front_, picksGuessed, maxBits, &tails);
-  if (first && !sides.backward) fillFilter(back_, picksGuessed, maxBits, &heads);
-  // And filters of the sides it advances by the other hash: the arcs it
-  // keeps are then nearly all ones it will follow, without a table probe
-  // each (the false hits of a filter over a huge graph would not fit a
-  // full host).
-  UnitFilter tailsAgain;
-  UnitFilter headsAgain;
-  if (first && sides.forward) fillFilter(front_, picksGuessed, maxBits, &tailsAgain, 1);
-  if (first && sides.backward) fillFilter(back_, picksGuessed, maxBits, &headsAgain, 1);
-  ChunkedArray<Arc> keptFront(0, chunkBytes_);
-  ChunkedArray<Arc> keptBack(0, chunkBytes_);
-  auto followKept = [&] {
-    for (std::size_t m = 0; m < keptFront.size() && !full_; ++m) {
-      if (onFront(keptFront[m].tail)) reachForward(keptFront[m].head, keptFront[m].link);
-    }
-    for (std::size_t m = 0; m < keptBack.size() && !full_; ++m) {
-      if (onBack(keptBack[m].head)) reachBackward(keptBack[m].tail, keptBack[m].link);
-    }
-    keptFront.reset(0, chunkBytes_);
-    keptBack.reset(0, chunkBytes_);
-  };
+  // The first pass's filters of the other side and by the other hash test
+  // only the arcs picked.
+  const bool first = level_ == 1 && backLevel_ == 0;
+  Kept firstKept{{}, {}, ChunkedArray<Arc>(0, chunkBytes_), ChunkedArray<Arc>(0, chunkBytes_)};
+  Kept* kept = first ? &firstKept : nullptr;
+  if (first) {
+    const std::uint64_t picks = kFirstProbesPerUnit * (front_.size() + back_.size());
+    if (!sides.forward) fillFilter(front_, picks, maxBits, &tails);
+    if (!sides.backward) fillFilter(back_, picks, maxBits, &heads);
+    if (sides.forward) fillFilter(front_, picks, maxBits, &kept->tailsAgain, 1);
+    if (sides.backward) fillFilter(back_, picks, maxBits, &kept->headsAgain, 1);
+  }
   const std::size_t touchedBefore = units_.size();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
@@ -237,41 +274,25 @@ bool PassWaves::pass(Sides sides) {
       const std::uint32_t place = start + static_cast<std::uint32_t>(begin);
       // The two sides change different levels: each goes in link order.
       for (std::size_t m = 0; m < picks.forward; ++m) {
-        Arc arc{0, 0, place + fromFront[m]};
-        arcOf(key[fromFront[m]], &arc.tail, &arc.head);
-        if (!keeping) {
-          if (onFront(arc.tail)) reachForward(arc.head, arc.link);
-        } else {
-          if (!tailsAgain.mayHold(arc.tail)) continue;
-          if (heads.mayHold(arc.head)) considerDirect(arc);
-          // Once the answer is settled the rest of the scan looks for a
-          // better direct arc only.
-          if (directArc_ == kNoId) keptFront.push(arc);
-        }
+        takeFromFront(arcAt(key, place, fromFront[m]), heads, kept);
       }
       for (std::size_t m = 0; m < picks.backward; ++m) {
-        Arc arc{0, 0, place + intoBack[m]};
-        arcOf(key[intoBack[m]], &arc.tail, &arc.head);
-        if (!keeping) {
-          if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
-        } else {
-          // With both sides, the forward arcs hold every direct one.
-          if (!headsAgain.mayHold(arc.head)) continue;
-          if (!sides.forward && tails.mayHold(arc.tail)) considerDirect(arc);
-          if (directArc_ == kNoId) keptBack.push(arc);
-        }
+        takeIntoBack(arcAt(key, place, intoBack[m]), sides.forward ? nullptr : &tails, kept);
       }
-      // (A direct arc found ends the keeping: the lists no longer grow.)
-      if (keeping && directArc_ == kNoId &&
-          keptFront.size() + keptBack.size() > touchedLimit_ - units_.size()) {
-        followKept();
-        keeping = false;
+      // Past the room left in the table (one start with a great many
+      // links) the kept arcs are followed and the pass goes on as any
+      // other, so that the table's limit gives it up early. A direct arc
+      // found ends the keeping: the lists no longer grow.
+      if (kept != nullptr && directArc_ == kNoId &&
+          kept->front.size() + kept->back.size() > touchedLimit_ - units_.size()) {
+        followKept(kept);
+        kept = nullptr;
       }
     }
   }
-  if (keeping) {
+  if (kept != nullptr) {
     if (directArc_ != kNoId) return true;
-    followKept();
+    followKept(kept);
   }
   return finishPass(sides, scanned, probes, touchedBefore);
 }
@@ -406,10 +427,7 @@ PassWaves::Frontiers PassWaves::frontiers() const {
 }
 
 bool PassWaves::run(WaySearchResult* result) {
-  // The first pass, which advances the smaller side, guessed from the
-  // marker units before any is entered.
-  const std::uint64_t smaller = std::min(ends_.starts.size(), ends_.goals.size());
-  if (keys_.size() + kProbeCost * kFirstProbesPerUnit * smaller > budget_) return false;
+  if (firstPassCost(keys_, ends_) > budget_) return false;
   seed();
   for (;;) {
     if (directArc_ != kNoId) {

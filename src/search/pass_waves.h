@@ -33,6 +33,10 @@ inline constexpr std::uint64_t kFirstProbesPerUnit = 4;
 
 class PassWaves {
  public:
+  // What the first pass is guessed to cost (in link reads), before any
+  // pass has run.
+  static std::uint64_t firstPassCost(const LinkKeys& keys, const WayEnds& ends);
+
   PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
             std::size_t touchedLimit, std::size_t chunkBytes);
 
@@ -86,9 +90,18 @@ class PassWaves {
     std::int32_t head;
     std::uint32_t link;
   };
+  static Arc arcAt(const LinkKey* block, std::uint32_t blockPlace, std::uint32_t i);
   // Keeps `arc` as the one that reaches the found unit on level 2 if it
   // joins a start unit to a goal unit and beats the one kept.
   void considerDirect(const Arc& arc);
+  // The first pass's kept arcs and the filters that choose them.
+  struct Kept;
+  // An arc picked from the forward frontier, or into the backward one:
+  // followed at once, or kept when `kept` is given (the first pass);
+  // `goals`, `starts` (null: none needed) test the far end for a direct arc.
+  void takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kept);
+  void takeIntoBack(const Arc& arc, const UnitFilter* starts, Kept* kept);
+  void followKept(Kept* kept);
   std::uint32_t meeting() const;
   Sides nextSides() const;
   bool affordable(Sides sides) const;

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace korvo {
+
 class UnitFilter {
  public:
   // Empties the filter and sizes it for about `units` units, to be tested

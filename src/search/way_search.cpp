@@ -57,13 +57,12 @@ Grouping groupingAfter(const PassWaves::Frontiers& frontiers) {
   return thinner >= kSomeUnits && settled ? Grouping::kBuckets : Grouping::kByTail;
 }
 
-std::uint64_t defaultPassBudget(std::size_t links, const WayEnds& ends) {
-  // At least two passes and the first one's probes (guessed as PassWaves
-  // does), so that the near questions never group: grouping by tail starts
-  // with a pass of its own.
-  const std::uint64_t smaller = std::min(ends.starts.size(), ends.goals.size());
+std::uint64_t defaultPassBudget(const LinkKeys& keys, const WayEnds& ends) {
+  const std::size_t links = keys.size();
+  // At least the first pass and one more, so that the near questions
+  // never group: grouping by tail starts with a pass of its own.
   return std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor,
-                                 2 * links + kProbeCost * kFirstProbesPerUnit * smaller + 4096);
+                                 PassWaves::firstPassCost(keys, ends) + links + 4096);
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
     return result;
   }
   const LinkKeys& keys = graph.linkKeys();
-  const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys.size(), ends));
+  const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys, ends));
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
   Grouping grouping = settings.grouping.value_or(Grouping::kByTail);
