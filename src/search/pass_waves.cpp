@@ -72,6 +72,8 @@ bool PassWaves::enter(std::int32_t unit, std::uint32_t* id) {
 // one (the goal units), each unit once. The marker units are few enough to
 // enter whatever the limit.
 void PassWaves::seed() {
+  if (seeded_) return;
+  seeded_ = true;
   const std::size_t limit = touchedLimit_;
   touchedLimit_ = kNoId;
   std::uint32_t id = 0;
@@ -98,6 +100,16 @@ void PassWaves::seed() {
   recordStart_.push(0);
 }
 
+// Before the seeding, the marker units count as touched (no start unit is
+// a goal by then, so each enters once).
+std::size_t PassWaves::touched() const {
+  return seeded_ ? units_.size() : startUnits_.size() + goalUnits_.size();
+}
+
+std::size_t PassWaves::roomLeft() const {
+  return touchedLimit_ > touched() ? touchedLimit_ - touched() : 0;
+}
+
 // The least f + b over the units of the frontiers that both waves have
 // reached (the first units they share are on a frontier), or 0 when there
 // is none.
@@ -116,8 +128,8 @@ std::uint32_t PassWaves::meeting() const {
 PassWaves::Sides PassWaves::nextSides() const {
   if (!allowed_.forward) return {false, true};
   if (!allowed_.backward) return {true, false};
-  const std::uint64_t front = front_.size();
-  const std::uint64_t back = back_.size();
+  const std::uint64_t front = frontCount();
+  const std::uint64_t back = backCount();
   // The first pass advances the smaller wave only: when a link joins a
   // start and a goal unit it settles the answer without entering the
   // other wave's level.
@@ -186,6 +198,13 @@ void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t
   for (std::size_t i = 0; i < ids.size(); ++i) filter->add(state_[ids[i]].number);
 }
 
+void PassWaves::fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSet& set,
+                           std::uint64_t tests, std::uint64_t maxBits, UnitFilter* filter,
+                           unsigned hash) {
+  filter->reset(set.size(), tests, maxBits, hash);
+  for (std::size_t i = 0; i < units.size(); ++i) filter->add(units[i]);
+}
+
 // The first pass keeps the arcs it picks and follows them after the scan:
 // an arc from a start unit into a goal unit then settles the answer before
 // any unit is entered. It keeps only arcs that a filter of the frontier by
@@ -241,21 +260,25 @@ bool PassWaves::pass(Sides sides) {
       kScanFilterBits / ((sides.forward ? 1 : 0) + (sides.backward ? 1 : 0));
   UnitFilter tails;
   UnitFilter heads;
-  if (sides.forward) fillFilter(front_, keys_.size(), maxBits, &tails);
-  if (sides.backward) fillFilter(back_, keys_.size(), maxBits, &heads);
-  // The first pass's filters of the other side and by the other hash test
-  // only the arcs picked.
+  // The first pass's filters are of the marker units, which may not be in
+  // the table yet; its filters of the other side and by the other hash
+  // test only the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
   Kept firstKept{{}, {}, ChunkedArray<Arc>(0, chunkBytes_), ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
   if (first) {
-    const std::uint64_t picks = kFirstProbesPerUnit * (front_.size() + back_.size());
-    if (!sides.forward) fillFilter(front_, picks, maxBits, &tails);
-    if (!sides.backward) fillFilter(back_, picks, maxBits, &heads);
-    if (sides.forward) fillFilter(front_, picks, maxBits, &kept->tailsAgain, 1);
-    if (sides.backward) fillFilter(back_, picks, maxBits, &kept->headsAgain, 1);
+    const std::uint64_t picks = kFirstProbesPerUnit * (startUnits_.size() + goalUnits_.size());
+    const std::uint64_t forwardTests = sides.forward ? keys_.size() : picks;
+    const std::uint64_t backwardTests = sides.backward ? keys_.size() : picks;
+    fillFilter(ends_.starts, startUnits_, forwardTests, maxBits, &tails);
+    fillFilter(ends_.goals, goalUnits_, backwardTests, maxBits, &heads);
+    if (sides.forward) fillFilter(ends_.starts, startUnits_, picks, maxBits, &kept->tailsAgain, 1);
+    if (sides.backward) fillFilter(ends_.goals, goalUnits_, picks, maxBits, &kept->headsAgain, 1);
+  } else {
+    if (sides.forward) fillFilter(front_, keys_.size(), maxBits, &tails);
+    if (sides.backward) fillFilter(back_, keys_.size(), maxBits, &heads);
   }
-  const std::size_t touchedBefore = units_.size();
+  const std::size_t touchedBefore = touched();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
   std::array<std::uint32_t, kScanBlock> fromFront;
@@ -284,7 +307,8 @@ bool PassWaves::pass(Sides sides) {
       // other, so that the table's limit gives it up early. A direct arc
       // found ends the keeping: the lists no longer grow.
       if (kept != nullptr && directArc_ == kNoId &&
-          kept->front.size() + kept->back.size() > touchedLimit_ - units_.size()) {
+          kept->front.size() + kept->back.size() > roomLeft()) {
+        seed();
         followKept(kept);
         kept = nullptr;
       }
@@ -292,6 +316,7 @@ bool PassWaves::pass(Sides sides) {
   }
   if (kept != nullptr) {
     if (directArc_ != kNoId) return true;
+    seed();
     followKept(kept);
   }
   return finishPass(sides, scanned, probes, touchedBefore);
@@ -301,10 +326,7 @@ bool PassWaves::pass(Sides sides) {
 // start unit when it is a goal (level 1 would have met). The found unit is
 // the smallest goal there, reached by the last such arc.
 void PassWaves::considerDirect(const Arc& arc) {
-  const auto to = units_.find(arc.head);
-  if (!to || state_[*to].backward != 1) return;
-  const auto from = units_.find(arc.tail);
-  if (!from || state_[*from].forward != 1) return;
+  if (!goalUnits_.contains(arc.head) || !startUnits_.contains(arc.tail)) return;
   if (directArc_ == kNoId || arc.head <= directHead_) {
     directArc_ = arc.link;
     directHead_ = arc.head;
@@ -312,7 +334,7 @@ void PassWaves::considerDirect(const Arc& arc) {
 }
 
 std::size_t PassWaves::frontierSize(Sides sides) const {
-  return (sides.forward ? front_.size() : 0) + (sides.backward ? back_.size() : 0);
+  return (sides.forward ? frontCount() : 0) + (sides.backward ? backCount() : 0);
 }
 
 bool PassWaves::finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
@@ -415,6 +437,7 @@ bool PassWaves::restartHolding(Sides sides) {
   frontBefore_ = 0;
   backBefore_ = 0;
   full_ = false;
+  seeded_ = false;
   seed();
   return true;
 }
@@ -428,7 +451,23 @@ PassWaves::Frontiers PassWaves::frontiers() const {
 
 bool PassWaves::run(WaySearchResult* result) {
   if (firstPassCost(keys_, ends_) > budget_) return false;
-  seed();
+  startUnits_ = UnitSet(ends_.starts, chunkBytes_);
+  goalUnits_ = UnitSet(ends_.goals, chunkBytes_);
+  // Level 1 meets: the smallest start unit that is a goal.
+  bool met = false;
+  std::int32_t found = 0;
+  for (std::size_t i = 0; i < ends_.starts.size(); ++i) {
+    const std::int32_t unit = ends_.starts[i];
+    if ((!met || unit < found) && goalUnits_.contains(unit)) {
+      met = true;
+      found = unit;
+    }
+  }
+  if (met) {
+    result->chain = {found};
+    result->outcome = WayOutcome::kFound;
+    return true;
+  }
   for (;;) {
     if (directArc_ != kNoId) {
       result->chain = {tailOf(keys_[directArc_]), directHead_};
@@ -440,7 +479,7 @@ bool PassWaves::run(WaySearchResult* result) {
       return true;
     }
     // A wave that made an empty level has reached all it can.
-    if (front_.size() == 0 || back_.size() == 0) {
+    if (frontCount() == 0 || backCount() == 0) {
       result->outcome = WayOutcome::kNoWay;
       return true;
     }

@@ -14,6 +14,7 @@
 
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
+#include "search/unit_set.h"
 #include "search/way_ends.h"
 #include "search/way_search.h"
 #include "search/way_search_storage.h"
@@ -68,15 +69,27 @@ class PassWaves {
   // table would pass its limit.
   bool enter(std::int32_t unit, std::uint32_t* id);
   std::uint32_t idOf(std::int32_t unit) const { return units_.idOf(unit); }
+  // Enters the marker units into the table, once (see seeded_).
   void seed();
+  // The units in the table, and those that may still enter it.
+  std::size_t touched() const;
+  std::size_t roomLeft() const;
   bool pass(Sides sides);
   // A filter of the numbers of the frontier units `ids`, for about `tests`
   // tests, by hash `hash` (see UnitFilter::reset).
   void fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
                   std::uint64_t maxBits, UnitFilter* filter, unsigned hash = 0) const;
+  // The same of the marker units `units` (`set` their distinct ones), for
+  // the first pass, which may end before they are in the table.
+  static void fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSet& set,
+                         std::uint64_t tests, std::uint64_t maxBits, UnitFilter* filter,
+                         unsigned hash = 0);
   bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
                   std::size_t touchedBefore);
   std::size_t frontierSize(Sides sides) const;
+  // The frontiers' sizes, the marker units' before the seeding.
+  std::size_t frontCount() const { return seeded_ ? front_.size() : startUnits_.size(); }
+  std::size_t backCount() const { return seeded_ ? back_.size() : goalUnits_.size(); }
   // Whether `unit` is on the forward frontier, or on the backward one.
   bool onFront(std::int32_t unit) const;
   bool onBack(std::int32_t unit) const;
@@ -129,6 +142,14 @@ class PassWaves {
   };
   UnitIndex units_;
   ChunkedArray<UnitState> state_;
+
+  // The start and the goal units as sets of numbers: the first pass tests
+  // the ends of an arc against them, and the marker units go into the
+  // table only once the first pass has not settled the answer (a direct
+  // arc or a start that is a goal), or has run out of room.
+  UnitSet startUnits_;
+  UnitSet goalUnits_;
+  bool seeded_ = false;
 
   // The frontiers: ids on forward level level_ and on backward level
   // backLevel_, and the levels being made.

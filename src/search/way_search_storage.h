@@ -59,11 +59,31 @@ class ChunkedArray {
   // (at least one element a chunk).
   ChunkedArray(std::size_t size, std::size_t chunkBytes) { reset(size, chunkBytes); }
 
+  // A moved-from array is empty: its push must not write into the chunks
+  // it gave away.
+  ChunkedArray(ChunkedArray&& other) noexcept { *this = std::move(other); }
+  ChunkedArray& operator=(ChunkedArray&& other) noexcept {
+    if (this == &other) return *this;
+    chunks_ = std::move(other.chunks_);
+    other.chunks_.clear();
+    size_ = std::exchange(other.size_, 0);
+    lastLength_ = std::exchange(other.lastLength_, 0);
+    last_ = std::exchange(other.last_, nullptr);
+    lastFirst_ = std::exchange(other.lastFirst_, 0);
+    room_ = std::exchange(other.room_, 0);
+    shift_ = other.shift_;
+    mask_ = other.mask_;
+    return *this;
+  }
+
   // Drops what is held and makes room for `size` uninitialised elements.
   void reset(std::size_t size, std::size_t chunkBytes) {
     chunks_.clear();
     size_ = 0;
     lastLength_ = 0;
+    last_ = nullptr;
+    lastFirst_ = 0;
+    room_ = 0;
     const std::size_t perChunk = std::bit_floor(std::max<std::size_t>(1, chunkBytes / sizeof(T)));
     shift_ = static_cast<unsigned>(std::countr_zero(perChunk));
     mask_ = perChunk - 1;
@@ -92,6 +112,9 @@ class ChunkedArray {
       lastLength_ = length;
     }
     size_ = size;
+    last_ = chunks_.back().get();
+    lastFirst_ = (chunks_.size() - 1) << shift_;
+    room_ = lastFirst_ + lastLength_;
   }
 
   // Sets every element's bytes to zero.
@@ -108,14 +131,15 @@ class ChunkedArray {
     }
   }
 
-  // Appends `value`, growing by doubling.
+  // Appends `value`, growing by doubling. Searches push in their inner
+  // loops: while the last chunk has room, a push is one store.
   void push(const T& value) {
-    if (chunks_.empty() || size_ == ((chunks_.size() - 1) << shift_) + lastLength_) {
+    if (size_ == room_) {
       grow(size_ + 1);
     } else {
       ++size_;
     }
-    (*this)[size_ - 1] = value;
+    last_[size_ - 1 - lastFirst_] = value;
   }
 
   // The array's addressing, copied for a hot loop: a loop that stores
@@ -152,6 +176,11 @@ class ChunkedArray {
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::size_t size_ = 0;
   std::size_t lastLength_ = 0;  // elements allocated in the last chunk
+  // The last chunk, the index of its first element, and one past the last
+  // index allocated (0 with no chunk).
+  T* last_ = nullptr;
+  std::size_t lastFirst_ = 0;
+  std::size_t room_ = 0;
   unsigned shift_ = 0;
   std::size_t mask_ = 0;
 };

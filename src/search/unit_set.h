@@ -1,0 +1,82 @@
+// UnitSet: the distinct numbers of a list of units (a search's start or
+// goal units), for exact tests of membership while a pass looks for an arc
+// between them. Numbers only, open addressing over a power of two of slots
+// at most half used: a few thousand marker units go in at about a
+// nanosecond each and stay within the first-level cache, where the table
+// of units touched (an id and a state per unit) costs several times that.
+//
+// Example:
+//   UnitSet starts(ends.starts, chunkBytes);
+//   if (starts.contains(tail)) ...
+#ifndef KORVO_SEARCH_UNIT_SET_H_
+#define KORVO_SEARCH_UNIT_SET_H_
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "search/way_search_storage.h"
+
+namespace korvo {
+
+class UnitSet {
+ public:
+  UnitSet() = default;
+
+  // The units of `units`, each once. Throws std::bad_alloc.
+  UnitSet(const ChunkedArray<std::int32_t>& units, std::size_t chunkBytes) {
+    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, 2 * units.size()));
+    shift_ = 32 - static_cast<unsigned>(std::countr_zero(slots));
+    mask_ = slots - 1;
+    slots_.reset(slots, chunkBytes);
+    slots_.fill(kFree);
+    const auto table = slots_.view();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const std::int32_t unit = units[i];
+      if (unit == kFree) {
+        size_ += holdsFree_ ? 0 : 1;
+        holdsFree_ = true;
+        continue;
+      }
+      std::size_t slot = home(unit);
+      while (table[slot] != kFree && table[slot] != unit) slot = (slot + 1) & mask_;
+      if (table[slot] == kFree) {
+        table[slot] = unit;
+        ++size_;
+      }
+    }
+  }
+
+  bool contains(std::int32_t unit) const {
+    if (unit == kFree) return holdsFree_;
+    if (slots_.size() == 0) return false;
+    for (std::size_t slot = home(unit);; slot = (slot + 1) & mask_) {
+      const std::int32_t held = slots_[slot];
+      if (held == unit) return true;
+      if (held == kFree) return false;
+    }
+  }
+
+  // The distinct units.
+  std::size_t size() const { return size_; }
+
+ private:
+  // The mark of a free slot; the unit of that number is held apart.
+  static constexpr std::int32_t kFree = std::numeric_limits<std::int32_t>::min();
+
+  std::size_t home(std::int32_t unit) const {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+  }
+
+  ChunkedArray<std::int32_t> slots_;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 32;
+  std::size_t size_ = 0;
+  bool holdsFree_ = false;
+};
+
+}  // namespace korvo
+
+#endif  // KORVO_SEARCH_UNIT_SET_H_
