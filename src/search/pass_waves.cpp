@@ -21,8 +21,8 @@ constexpr std::size_t kScanBlock = 256;
 // The bits of the filters a scan tests: 32 KiB.
 constexpr std::uint64_t kScanFilterBits = std::uint64_t{1} << 18;
 
-// A frontier is advanced only while it is at most this many times the
-// other: the smaller wave grows, the larger would touch far more units.
+// A wave whose new level is this many times the other wave's frontier,
+// when it fills the table, is held at its seeds (see restartHolding).
 constexpr std::uint64_t kImbalance = 8;
 
 // Room for the marker units, within the limit. The table grows as the
@@ -74,6 +74,9 @@ bool PassWaves::enter(std::int32_t unit, std::uint32_t* id) {
 void PassWaves::seed() {
   if (seeded_) return;
   seeded_ = true;
+  state_.reserve(startUnits_.size() + goalUnits_.size());
+  front_.reserve(startUnits_.size());
+  back_.reserve(goalUnits_.size());
   const std::size_t limit = touchedLimit_;
   touchedLimit_ = kNoId;
   std::uint32_t id = 0;
@@ -125,22 +128,15 @@ std::uint32_t PassWaves::meeting() const {
   return best;
 }
 
-PassWaves::Sides PassWaves::nextSides() const {
-  if (!allowed_.forward) return {false, true};
-  if (!allowed_.backward) return {true, false};
-  const std::uint64_t front = frontCount();
-  const std::uint64_t back = backCount();
-  // The first pass advances the smaller wave only: when a link joins a
-  // start and a goal unit it settles the answer without entering the
-  // other wave's level.
-  if (level_ == 1 && backLevel_ == 0) return {front <= back, back < front};
-  return {front <= kImbalance * back, back <= kImbalance * front};
+PassWaves::Wave PassWaves::nextWave() const {
+  if (held_) return *held_ == Wave::kForward ? Wave::kBackward : Wave::kForward;
+  return frontCount() <= backCount() ? Wave::kForward : Wave::kBackward;
 }
 
 // Whether one more pass fits the budget: the links read, and the probes
 // guessed from the last pass's probes per frontier unit.
-bool PassWaves::affordable(Sides sides) const {
-  const std::uint64_t frontier = frontierSize(sides);
+bool PassWaves::affordable(Wave wave) const {
+  const std::uint64_t frontier = frontierSize(wave);
   const std::uint64_t probes =
       lastFrontier_ == 0 ? kFirstProbesPerUnit * frontier : lastProbes_ * frontier / lastFrontier_;
   return spent_ + keys_.size() + kProbeCost * probes <= budget_;
@@ -212,10 +208,8 @@ void PassWaves::fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSe
 // false hits of a filter over a huge graph would not fit a full host), and
 // tests their far ends against the other side's marker units first.
 struct PassWaves::Kept {
-  UnitFilter tailsAgain;
-  UnitFilter headsAgain;
-  ChunkedArray<Arc> front;
-  ChunkedArray<Arc> back;
+  UnitFilter again;
+  ChunkedArray<Arc> arcs;
 };
 
 void PassWaves::takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kept) {
@@ -223,66 +217,62 @@ void PassWaves::takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kep
     if (onFront(arc.tail)) reachForward(arc.head, arc.link);
     return;
   }
-  if (!kept->tailsAgain.mayHold(arc.tail)) return;
+  if (!kept->again.mayHold(arc.tail)) return;
   if (goals.mayHold(arc.head)) considerDirect(arc);
   // Once the answer is settled the rest of the scan looks for a better
   // direct arc only.
-  if (directArc_ == kNoId) kept->front.push(arc);
+  if (directArc_ == kNoId) kept->arcs.push(arc);
 }
 
-void PassWaves::takeIntoBack(const Arc& arc, const UnitFilter* starts, Kept* kept) {
+void PassWaves::takeIntoBack(const Arc& arc, const UnitFilter& starts, Kept* kept) {
   if (kept == nullptr) {
     if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
     return;
   }
-  if (!kept->headsAgain.mayHold(arc.head)) return;
-  // With the forward side advanced too, its arcs hold every direct one.
-  if (starts != nullptr && starts->mayHold(arc.tail)) considerDirect(arc);
-  if (directArc_ == kNoId) kept->back.push(arc);
+  if (!kept->again.mayHold(arc.head)) return;
+  if (starts.mayHold(arc.tail)) considerDirect(arc);
+  if (directArc_ == kNoId) kept->arcs.push(arc);
 }
 
-void PassWaves::followKept(Kept* kept) {
-  for (std::size_t m = 0; m < kept->front.size() && !full_; ++m) {
-    if (onFront(kept->front[m].tail)) reachForward(kept->front[m].head, kept->front[m].link);
+void PassWaves::followKept(Wave wave, Kept* kept) {
+  for (std::size_t m = 0; m < kept->arcs.size() && !full_; ++m) {
+    const Arc& arc = kept->arcs[m];
+    if (wave == Wave::kForward) {
+      if (onFront(arc.tail)) reachForward(arc.head, arc.link);
+    } else if (onBack(arc.head)) {
+      reachBackward(arc.tail, arc.link);
+    }
   }
-  for (std::size_t m = 0; m < kept->back.size() && !full_; ++m) {
-    if (onBack(kept->back[m].head)) reachBackward(kept->back[m].tail, kept->back[m].link);
-  }
-  kept->front.reset(0, chunkBytes_);
-  kept->back.reset(0, chunkBytes_);
+  kept->arcs.reset(0, chunkBytes_);
 }
 
-bool PassWaves::pass(Sides sides) {
-  // The filters that the scan reads share a first-level cache: a test that
-  // waits for the second-level one costs more than the false hits that a
-  // smaller filter lets through.
-  const std::uint64_t maxBits =
-      kScanFilterBits / ((sides.forward ? 1 : 0) + (sides.backward ? 1 : 0));
+bool PassWaves::pass(Wave wave) {
+  const bool forward = wave == Wave::kForward;
+  // The filters of the forward and the backward frontier; the scan reads
+  // the advanced wave's.
   UnitFilter tails;
   UnitFilter heads;
   // The first pass's filters are of the marker units, which may not be in
-  // the table yet; its filters of the other side and by the other hash
-  // test only the arcs picked.
+  // the table yet; its filter of the other side and the one by the other
+  // hash test only the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
-  Kept firstKept{{}, {}, ChunkedArray<Arc>(0, chunkBytes_), ChunkedArray<Arc>(0, chunkBytes_)};
+  Kept firstKept{{}, ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
   if (first) {
     const std::uint64_t picks = kFirstProbesPerUnit * (startUnits_.size() + goalUnits_.size());
-    const std::uint64_t forwardTests = sides.forward ? keys_.size() : picks;
-    const std::uint64_t backwardTests = sides.backward ? keys_.size() : picks;
-    fillFilter(ends_.starts, startUnits_, forwardTests, maxBits, &tails);
-    fillFilter(ends_.goals, goalUnits_, backwardTests, maxBits, &heads);
-    if (sides.forward) fillFilter(ends_.starts, startUnits_, picks, maxBits, &kept->tailsAgain, 1);
-    if (sides.backward) fillFilter(ends_.goals, goalUnits_, picks, maxBits, &kept->headsAgain, 1);
+    const std::uint64_t links = keys_.size();
+    fillFilter(ends_.starts, startUnits_, forward ? links : picks, kScanFilterBits, &tails);
+    fillFilter(ends_.goals, goalUnits_, forward ? picks : links, kScanFilterBits, &heads);
+    fillFilter(forward ? ends_.starts : ends_.goals, forward ? startUnits_ : goalUnits_, picks,
+               kScanFilterBits, &kept->again, 1);
   } else {
-    if (sides.forward) fillFilter(front_, keys_.size(), maxBits, &tails);
-    if (sides.backward) fillFilter(back_, keys_.size(), maxBits, &heads);
+    fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, forward ? &tails : &heads);
   }
   const std::size_t touchedBefore = touched();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
-  std::array<std::uint32_t, kScanBlock> fromFront;
-  std::array<std::uint32_t, kScanBlock> intoBack;
+  // The places of the arcs picked in a block (the advanced wave's list).
+  std::array<std::uint32_t, kScanBlock> picked;
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
     const auto start = static_cast<std::uint32_t>(keys_.chunkStart(c));
@@ -290,26 +280,26 @@ bool PassWaves::pass(Sides sides) {
       const LinkKey* const key = chunk.data() + begin;
       const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
       scanned += n;
-      const ArcPicks picks =
-          pickArcs(key, n, sides.forward ? &tails : nullptr, sides.backward ? &heads : nullptr,
-                   fromFront.data(), intoBack.data());
-      probes += picks.forward + picks.backward;
+      const ArcPicks picks = pickArcs(key, n, forward ? &tails : nullptr,
+                                      forward ? nullptr : &heads, picked.data(), picked.data());
+      const std::size_t count = forward ? picks.forward : picks.backward;
+      probes += count;
       const std::uint32_t place = start + static_cast<std::uint32_t>(begin);
-      // The two sides change different levels: each goes in link order.
-      for (std::size_t m = 0; m < picks.forward; ++m) {
-        takeFromFront(arcAt(key, place, fromFront[m]), heads, kept);
-      }
-      for (std::size_t m = 0; m < picks.backward; ++m) {
-        takeIntoBack(arcAt(key, place, intoBack[m]), sides.forward ? nullptr : &tails, kept);
+      for (std::size_t m = 0; m < count; ++m) {
+        const Arc arc = arcAt(key, place, picked[m]);
+        if (forward) {
+          takeFromFront(arc, heads, kept);
+        } else {
+          takeIntoBack(arc, tails, kept);
+        }
       }
       // Past the room left in the table (one start with a great many
       // links) the kept arcs are followed and the pass goes on as any
       // other, so that the table's limit gives it up early. A direct arc
-      // found ends the keeping: the lists no longer grow.
-      if (kept != nullptr && directArc_ == kNoId &&
-          kept->front.size() + kept->back.size() > roomLeft()) {
+      // found ends the keeping: the list no longer grows.
+      if (kept != nullptr && directArc_ == kNoId && kept->arcs.size() > roomLeft()) {
         seed();
-        followKept(kept);
+        followKept(wave, kept);
         kept = nullptr;
       }
     }
@@ -317,9 +307,9 @@ bool PassWaves::pass(Sides sides) {
   if (kept != nullptr) {
     if (directArc_ != kNoId) return true;
     seed();
-    followKept(kept);
+    followKept(wave, kept);
   }
-  return finishPass(sides, scanned, probes, touchedBefore);
+  return finishPass(wave, scanned, probes, touchedBefore);
 }
 
 // Level 2 holds the heads of arcs from start units, and none of those is a
@@ -333,11 +323,11 @@ void PassWaves::considerDirect(const Arc& arc) {
   }
 }
 
-std::size_t PassWaves::frontierSize(Sides sides) const {
-  return (sides.forward ? frontCount() : 0) + (sides.backward ? backCount() : 0);
+std::size_t PassWaves::frontierSize(Wave wave) const {
+  return wave == Wave::kForward ? frontCount() : backCount();
 }
 
-bool PassWaves::finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
+bool PassWaves::finishPass(Wave wave, std::size_t scanned, std::uint64_t probes,
                            std::size_t touchedBefore) {
   if (full_) {
     // The links read; the probes are bounded by the table's limit, which
@@ -347,15 +337,14 @@ bool PassWaves::finishPass(Sides sides, std::size_t scanned, std::uint64_t probe
   }
   spent_ += keys_.size() + kProbeCost * probes + kTouchCost * (units_.size() - touchedBefore);
   lastProbes_ = probes;
-  lastFrontier_ = frontierSize(sides);
+  lastFrontier_ = frontierSize(wave);
   ++passes_;
-  if (sides.forward) {
+  if (wave == Wave::kForward) {
     frontBefore_ = front_.size();
     front_ = std::move(nextFront_);
     nextFront_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);
     ++level_;
-  }
-  if (sides.backward) {
+  } else {
     backBefore_ = back_.size();
     back_ = std::move(nextBack_);
     nextBack_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);
@@ -413,17 +402,18 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
   result->outcome = WayOutcome::kFound;
 }
 
-// After a pass that advanced `sides` and filled the table: when one wave
-// alone made nearly all of the new level (one start with a great many links
-// out, a goal with a great many in), starts over with that wave held at its
-// first level, so that the other wave alone goes on to meet it.
-bool PassWaves::restartHolding(Sides sides) {
+// After a pass that advanced `wave` and filled the table: when its new level
+// is many times the other wave's frontier (one start with a great many
+// links out, a goal with a great many in), starts over with that wave held
+// at its first level, so that the other wave alone goes on to meet it.
+bool PassWaves::restartHolding(Wave wave) {
   if (restarted_) return false;
-  const bool holdForward = sides.forward && nextFront_.size() > kImbalance * nextBack_.size();
-  const bool holdBackward = sides.backward && nextBack_.size() > kImbalance * nextFront_.size();
-  if (!holdForward && !holdBackward) return false;
+  const bool forward = wave == Wave::kForward;
+  const std::size_t made = forward ? nextFront_.size() : nextBack_.size();
+  const std::size_t other = forward ? back_.size() : front_.size();
+  if (made <= kImbalance * other) return false;
   restarted_ = true;
-  allowed_ = {!holdForward, !holdBackward};
+  held_ = wave;
   units_ = UnitIndex::hashed(expectedUnits(ends_, touchedLimit_), chunkBytes_);
   state_.reset(0, chunkBytes_);
   for (ChunkedArray<std::uint32_t>* list :
@@ -443,7 +433,7 @@ bool PassWaves::restartHolding(Sides sides) {
 }
 
 PassWaves::Frontiers PassWaves::frontiers() const {
-  const bool held = !allowed_.forward || !allowed_.backward;
+  const bool held = held_.has_value();
   const std::size_t frontBefore = frontBefore_ == 0 ? front_.size() : frontBefore_;
   const std::size_t backBefore = backBefore_ == 0 ? back_.size() : backBefore_;
   return {front_.size(), back_.size(), frontBefore, backBefore, passes_, held};
@@ -483,9 +473,9 @@ bool PassWaves::run(WaySearchResult* result) {
       result->outcome = WayOutcome::kNoWay;
       return true;
     }
-    const Sides sides = nextSides();
-    if (!affordable(sides)) return false;
-    if (!pass(sides) && !restartHolding(sides)) return false;
+    const Wave wave = nextWave();
+    if (!affordable(wave)) return false;
+    if (!pass(wave) && !restartHolding(wave)) return false;
   }
 }
 

@@ -11,6 +11,7 @@
 #define KORVO_SEARCH_PASS_WAVES_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
@@ -59,11 +60,12 @@ class PassWaves {
   Frontiers frontiers() const;
 
  private:
-  // Which waves a pass advances.
-  struct Sides {
-    bool forward;
-    bool backward;
-  };
+  // The wave a pass advances: one only, the one with the smaller frontier.
+  // A pass that tested both ends of each arc would read two filters, which
+  // no longer share the first-level cache: over 10^7 links it costs more
+  // than two passes of one filter each, and the smaller frontier alone
+  // touches fewer units.
+  enum class Wave { kForward, kBackward };
 
   // The id of `unit`, entered with no levels if it has none; false when the
   // table would pass its limit.
@@ -74,7 +76,7 @@ class PassWaves {
   // The units in the table, and those that may still enter it.
   std::size_t touched() const;
   std::size_t roomLeft() const;
-  bool pass(Sides sides);
+  bool pass(Wave wave);
   // A filter of the numbers of the frontier units `ids`, for about `tests`
   // tests, by hash `hash` (see UnitFilter::reset).
   void fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
@@ -84,9 +86,8 @@ class PassWaves {
   static void fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSet& set,
                          std::uint64_t tests, std::uint64_t maxBits, UnitFilter* filter,
                          unsigned hash = 0);
-  bool finishPass(Sides sides, std::size_t scanned, std::uint64_t probes,
-                  std::size_t touchedBefore);
-  std::size_t frontierSize(Sides sides) const;
+  bool finishPass(Wave wave, std::size_t scanned, std::uint64_t probes, std::size_t touchedBefore);
+  std::size_t frontierSize(Wave wave) const;
   // The frontiers' sizes, the marker units' before the seeding.
   std::size_t frontCount() const { return seeded_ ? front_.size() : startUnits_.size(); }
   std::size_t backCount() const { return seeded_ ? back_.size() : goalUnits_.size(); }
@@ -107,18 +108,19 @@ class PassWaves {
   // Keeps `arc` as the one that reaches the found unit on level 2 if it
   // joins a start unit to a goal unit and beats the one kept.
   void considerDirect(const Arc& arc);
-  // The first pass's kept arcs and the filters that choose them.
+  // The first pass's kept arcs and the filter that chooses them.
   struct Kept;
   // An arc picked from the forward frontier, or into the backward one:
-  // followed at once, or kept when `kept` is given (the first pass);
-  // `goals`, `starts` (null: none needed) test the far end for a direct arc.
+  // followed at once, or kept when `kept` is given (the first pass, whose
+  // filter of the other side's marker units, `goals` or `starts`, then
+  // tests the far end for a direct arc).
   void takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kept);
-  void takeIntoBack(const Arc& arc, const UnitFilter* starts, Kept* kept);
-  void followKept(Kept* kept);
+  void takeIntoBack(const Arc& arc, const UnitFilter& starts, Kept* kept);
+  void followKept(Wave wave, Kept* kept);
   std::uint32_t meeting() const;
-  Sides nextSides() const;
-  bool affordable(Sides sides) const;
-  bool restartHolding(Sides sides);
+  Wave nextWave() const;
+  bool affordable(Wave wave) const;
+  bool restartHolding(Wave wave);
   void answer(std::uint32_t chainUnits, WaySearchResult* result);
   void sweep(std::uint32_t chainUnits, ChunkedArray<std::uint32_t>* level);
 
@@ -129,7 +131,7 @@ class PassWaves {
   std::size_t chunkBytes_;
   bool full_ = false;  // the table reached its limit during the last pass
   bool restarted_ = false;
-  Sides allowed_ = {true, true};  // a wave held at its first level after a restart
+  std::optional<Wave> held_;  // a wave held at its first level after a restart
 
   // Per unit touched, by id: its number, its forward level (0: none), its
   // backward level plus one (0: none) and the link that gave it its

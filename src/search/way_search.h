@@ -41,21 +41,22 @@
 // d - 1 (kept by the sweep). No level of a unit off every chain is read.
 //
 // The argument holds whichever wave each step advances, so the schedule is
-// free: the first pass advances the smaller wave, later ones both unless one
-// frontier is many times the other, and a wave whose first level alone
-// would fill the table of units touched is held at its seeds while the
-// other goes on. The first pass looks at the arcs it picks before it enters
-// any unit: level 2 holds the heads of arcs from start units, so when such
-// an arc leads into a goal (no start unit is a goal, or level 1 would have
-// met) the found unit is the smallest such head and its walk back the last
-// such arc into it.
+// free: each pass advances the wave with the smaller frontier (one that
+// tested both ends of each arc would cost more than two that test one), and
+// a wave whose new level alone would fill the table of units touched is
+// held at its seeds while the other goes on. The first pass looks at the
+// arcs it picks before it enters any unit, testing their ends against the
+// start and goal units as sets of numbers: level 2 holds the heads of arcs
+// from start units, so when such an arc leads into a goal (no start unit is
+// a goal, or level 1 would have met) the found unit is the smallest such
+// head and its walk back the last such arc into it, and the table of units
+// touched is never made.
 //
 // Levels are made by one pass over the link keys per level while that stays
-// cheap (both waves in the same pass: the tail of each arc tested against a
-// filter of the forward frontier, its head against one of the backward
-// frontier, eight links at a time where the processor allows, and the few
-// picked looked up in a hashed table of the units touched; link_pick.h,
-// pass_waves.h). When one
+// cheap (the tail of each arc tested against a filter of the forward
+// frontier, or its head against one of the backward frontier, eight links
+// at a time where the processor allows, and the few picked looked up in a
+// hashed table of the units touched; link_pick.h, pass_waves.h). When one
 // more pass would cost more than a share of what grouping the arcs costs (a
 // cost model that counts the passes' link reads and probes), the arcs are
 // grouped once, in one of two ways, and the search goes on in memory from

@@ -117,6 +117,25 @@ class ChunkedArray {
     room_ = lastFirst_ + lastLength_;
   }
 
+  // Room for `count` elements in all before a push must allocate (within
+  // the first chunk: later chunks come whole), keeping those held.
+  void reserve(std::size_t count) {
+    const std::size_t perChunk = mask_ + 1;
+    const std::size_t length = std::min(perChunk, count);
+    if (chunks_.size() > 1 || length <= lastLength_) return;
+    auto longer = std::make_unique_for_overwrite<T[]>(length);
+    if (!chunks_.empty()) {
+      std::memcpy(static_cast<void*>(longer.get()), chunks_.back().get(), size_ * sizeof(T));
+      chunks_.back() = std::move(longer);
+    } else {
+      chunks_.push_back(std::move(longer));
+    }
+    lastLength_ = length;
+    last_ = chunks_.back().get();
+    lastFirst_ = 0;
+    room_ = length;
+  }
+
   // Sets every element's bytes to zero.
   void zero() {
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
