@@ -28,7 +28,10 @@ class Balls {
   Balls(std::size_t expected, std::size_t chunkBytes)
       : ids_(UnitIndex::hashed(expected, chunkBytes)),
         numbers_(0, chunkBytes),
-        levels_(0, chunkBytes) {}
+        levels_(0, chunkBytes) {
+    numbers_.reserve(expected);
+    levels_.reserve(expected);
+  }
 
   std::uint32_t enter(std::int32_t unit) {
     const std::uint32_t before = ids_.size();
