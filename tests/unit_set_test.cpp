@@ -1,0 +1,129 @@
+// UnitSet holds exactly the distinct units it was given, the number that
+// marks its free slots included; ChunkedArray keeps its elements across
+// chunk edges, reserve() and moves, and a moved-from array is empty.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "search/unit_set.h"
+#include "search/way_search_storage.h"
+
+namespace korvo {
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+ChunkedArray<std::int32_t> arrayOf(const std::vector<std::int32_t>& units,
+                                   std::size_t chunkBytes = kDefaultChunkBytes) {
+  ChunkedArray<std::int32_t> array(0, chunkBytes);
+  for (std::int32_t unit : units) array.push(unit);
+  return array;
+}
+
+std::vector<std::int32_t> randomUnits(std::size_t count, std::uint32_t range, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::int32_t> units;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t draw = range == 0 ? rng() : rng() % range;
+    units.push_back(static_cast<std::int32_t>(draw));
+  }
+  return units;
+}
+
+TEST(UnitSetTest, HoldsExactlyItsDistinctUnits) {
+  struct Case {
+    std::string name;
+    std::vector<std::int32_t> units;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}},
+      {"the free mark alone", {kMin}},
+      {"extremes and duplicates", {kMin, 0, kMax, -1, kMin, 0, kMax, 1}},
+      {"packed, many duplicates", randomUnits(3000, 1000, 1)},
+      {"spread over 32 bits", randomUnits(3000, 0, 2)},
+      // Consecutive numbers whose homes crowd one end of the table.
+      {"a run of numbers", [] {
+         std::vector<std::int32_t> run;
+         for (std::int32_t u = -500; u < 500; ++u) run.push_back(u);
+         return run;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Small chunks put the table's slots in many pieces.
+    for (std::size_t chunkBytes : {kDefaultChunkBytes, std::size_t{64}}) {
+      const UnitSet set(arrayOf(c.units), chunkBytes);
+      const std::set<std::int32_t> distinct(c.units.begin(), c.units.end());
+      EXPECT_EQ(set.size(), distinct.size());
+      for (std::int32_t unit : distinct) EXPECT_TRUE(set.contains(unit)) << unit;
+      for (std::int32_t other :
+           randomUnits(2000, 0, 3)) {
+        EXPECT_EQ(set.contains(other), distinct.count(other) != 0) << other;
+      }
+      for (std::int32_t unit : distinct) {
+        for (std::int32_t next : {unit - 1, unit + 1}) {
+          if (unit == kMin && next == unit - 1) continue;
+          if (unit == kMax && next == unit + 1) continue;
+          EXPECT_EQ(set.contains(next), distinct.count(next) != 0) << next;
+        }
+      }
+      EXPECT_EQ(set.contains(kMin), distinct.count(kMin) != 0);
+    }
+  }
+  const UnitSet none;
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_FALSE(none.contains(0));
+  EXPECT_FALSE(none.contains(kMin));
+}
+
+TEST(ChunkedArrayTest, PushesAcrossChunksReservesAndMoves) {
+  // Four elements a chunk: pushes cross chunk edges and the doubling of a
+  // chunk in the making.
+  const std::size_t chunkBytes = 4 * sizeof(std::uint32_t);
+  ChunkedArray<std::uint32_t> array(0, chunkBytes);
+  array.reserve(3);
+  for (std::uint32_t i = 0; i < 11; ++i) array.push(i);
+  array.reserve(100);  // past the first chunk: nothing to do
+  array.push(11);
+  ASSERT_EQ(array.size(), 12u);
+  for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(array[i], i);
+
+  ChunkedArray<std::uint32_t> reserved(0, kDefaultChunkBytes);
+  reserved.push(7);
+  reserved.reserve(1000);  // keeps what it holds
+  for (std::uint32_t i = 0; i < 999; ++i) reserved.push(i);
+  ASSERT_EQ(reserved.size(), 1000u);
+  EXPECT_EQ(reserved[0], 7u);
+  EXPECT_EQ(reserved[999], 998u);
+
+  ChunkedArray<std::uint32_t> moved = std::move(array);
+  ASSERT_EQ(moved.size(), 12u);
+  // The moved-from array is empty, and what it takes in next is its own.
+  EXPECT_EQ(array.size(), 0u);  // NOLINT(bugprone-use-after-move)
+  array.reset(0, chunkBytes);
+  array.push(100);
+  moved.push(12);
+  EXPECT_EQ(array.size(), 1u);
+  EXPECT_EQ(array[0], 100u);
+  for (std::uint32_t i = 0; i < 13; ++i) EXPECT_EQ(moved[i], i);
+
+  ChunkedArray<std::uint32_t> target(0, chunkBytes);
+  target.push(5);
+  target = std::move(moved);
+  EXPECT_EQ(target.size(), 13u);
+  EXPECT_EQ(target[12], 12u);
+  moved.push(1);  // NOLINT(bugprone-use-after-move): a moved-from array grows anew
+  EXPECT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0], 1u);
+  EXPECT_EQ(target[0], 0u);
+}
+
+}  // namespace
+}  // namespace korvo
