@@ -47,7 +47,6 @@ PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t bu
       budget_(budget),
       touchedLimit_(touchedLimit),
       chunkBytes_(chunkBytes),
-      units_(UnitIndex::hashed(expectedUnits(ends, touchedLimit), chunkBytes)),
       state_(0, chunkBytes),
       front_(0, chunkBytes),
       back_(0, chunkBytes),
@@ -74,6 +73,7 @@ bool PassWaves::enter(std::int32_t unit, std::uint32_t* id) {
 void PassWaves::seed() {
   if (seeded_) return;
   seeded_ = true;
+  units_ = UnitIndex::hashed(expectedUnits(ends_, touchedLimit_), chunkBytes_);
   state_.reserve(startUnits_.size() + goalUnits_.size());
   front_.reserve(startUnits_.size());
   back_.reserve(goalUnits_.size());
@@ -414,7 +414,6 @@ bool PassWaves::restartHolding(Wave wave) {
   if (made <= kImbalance * other) return false;
   restarted_ = true;
   held_ = wave;
-  units_ = UnitIndex::hashed(expectedUnits(ends_, touchedLimit_), chunkBytes_);
   state_.reset(0, chunkBytes_);
   for (ChunkedArray<std::uint32_t>* list :
        {&front_, &back_, &nextFront_, &nextBack_, &arcs_, &recordStart_}) {
