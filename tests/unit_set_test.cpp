@@ -49,7 +49,8 @@ TEST(UnitSetTest, HoldsExactlyItsDistinctUnits) {
       {"packed, many duplicates", randomUnits(3000, 1000, 1)},
       {"spread over 32 bits", randomUnits(3000, 0, 2)},
       // Consecutive numbers whose homes crowd one end of the table.
-      {"a run of numbers", [] {
+      {"a run of numbers",
+       [] {
          std::vector<std::int32_t> run;
          for (std::int32_t u = -500; u < 500; ++u) run.push_back(u);
          return run;
@@ -63,8 +64,7 @@ TEST(UnitSetTest, HoldsExactlyItsDistinctUnits) {
       const std::set<std::int32_t> distinct(c.units.begin(), c.units.end());
       EXPECT_EQ(set.size(), distinct.size());
       for (std::int32_t unit : distinct) EXPECT_TRUE(set.contains(unit)) << unit;
-      for (std::int32_t other :
-           randomUnits(2000, 0, 3)) {
+      for (std::int32_t other : randomUnits(2000, 0, 3)) {
         EXPECT_EQ(set.contains(other), distinct.count(other) != 0) << other;
       }
       for (std::int32_t unit : distinct) {

@@ -588,17 +588,9 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
                            FirstLevels* levels, WaySearchResult* result) {
   UnitIndex starts = markerIndex(ends.starts, chunkBytes);
   UnitIndex goals = markerIndex(ends.goals, chunkBytes);
-  // Level 1: the smallest start unit that is also a goal.
-  bool found = false;
-  std::int32_t foundUnit = 0;
-  forEachUnit(ends.starts, [&](std::int32_t unit) {
-    if (goals.find(unit) && (!found || unit < foundUnit)) {
-      found = true;
-      foundUnit = unit;
-    }
-  });
-  if (found) {
-    result->chain = {foundUnit};
+  if (const auto met =
+          ends.smallestStartGoal([&](std::int32_t unit) { return goals.find(unit).has_value(); })) {
+    result->chain = {*met};
     result->outcome = WayOutcome::kFound;
     return true;
   }

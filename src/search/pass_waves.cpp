@@ -442,18 +442,9 @@ bool PassWaves::run(WaySearchResult* result) {
   if (firstPassCost(keys_, ends_) > budget_) return false;
   startUnits_ = UnitSet(ends_.starts, chunkBytes_);
   goalUnits_ = UnitSet(ends_.goals, chunkBytes_);
-  // Level 1 meets: the smallest start unit that is a goal.
-  bool met = false;
-  std::int32_t found = 0;
-  for (std::size_t i = 0; i < ends_.starts.size(); ++i) {
-    const std::int32_t unit = ends_.starts[i];
-    if ((!met || unit < found) && goalUnits_.contains(unit)) {
-      met = true;
-      found = unit;
-    }
-  }
-  if (met) {
-    result->chain = {found};
+  if (const auto met =
+          ends_.smallestStartGoal([&](std::int32_t unit) { return goalUnits_.contains(unit); })) {
+    result->chain = {*met};
     result->outcome = WayOutcome::kFound;
     return true;
   }

@@ -5,6 +5,7 @@
 #define KORVO_SEARCH_WAY_ENDS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "graph/graph.h"
@@ -42,6 +43,18 @@ struct WayEnds {
         if (sameText(value, goalValue)) goals.push(marker.unitNumber());
       }
     }
+  }
+
+  // The answer on level 1, when the waves meet there: the smallest start
+  // unit that `isGoal` says is a goal unit.
+  template <typename IsGoal>
+  std::optional<std::int32_t> smallestStartGoal(IsGoal isGoal) const {
+    std::optional<std::int32_t> found;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::int32_t unit = starts[i];
+      if ((!found || unit < *found) && isGoal(unit)) found = unit;
+    }
+    return found;
   }
 };
 
