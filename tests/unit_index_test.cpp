@@ -73,6 +73,16 @@ TEST(UnitIndexTest, HashedGrowsPastItsEstimate) {
   // Numbers that share their home slot's neighbourhood: consecutive ones.
   for (std::int32_t i = -300; i < 300; ++i) units.push_back(i);
   expectDenseIds(hashedOf(units, 10, 256), units);
+
+  // Made room for at once midway: the ids given so far stay.
+  const std::vector<std::int32_t> first(units.begin(), units.begin() + 100);
+  UnitIndex index = hashedOf(first, 10, 256);
+  std::vector<std::uint32_t> ids;
+  for (std::int32_t unit : first) ids.push_back(index.idOf(unit));
+  index.reserve(units.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(index.find(first[i]), ids[i]);
+  for (std::int32_t unit : units) index.insert(unit);
+  expectDenseIds(index, units);
 }
 
 TEST(UnitIndexTest, FindsOnlyGivenUnits) {

@@ -235,6 +235,9 @@ void PassWaves::takeIntoBack(const Arc& arc, const UnitFilter& starts, Kept* kep
 }
 
 void PassWaves::followKept(Wave wave, Kept* kept) {
+  // Room for the units the arcs may enter, within the limit, at once.
+  units_.reserve(std::min(touchedLimit_, units_.size() + kept->arcs.size()));
+  state_.reserve(std::min(touchedLimit_, units_.size() + kept->arcs.size()));
   for (std::size_t m = 0; m < kept->arcs.size() && !full_; ++m) {
     const Arc& arc = kept->arcs[m];
     if (wave == Wave::kForward) {

@@ -70,6 +70,15 @@ class UnitIndex {
     return size_++;
   }
 
+  // Hashed: room for about `units` hashed numbers in all, made at once
+  // (growing step by step would copy the table over and over) when more
+  // than one doubling away; nearer, insert() doubles it only if the numbers
+  // come. Throws std::bad_alloc, and then the index is as it was.
+  void reserve(std::size_t units) {
+    const std::size_t slots = slotsFor(units);
+    if (!isOffsetTable() && slots > 2 * slotCount_) rehash(slots);
+  }
+
   // Asks for the memory that insert(), idOf() or find() of `unit` will read.
   void prefetch(std::int32_t unit) const {
     if (!isOffsetTable() && !inDenseRange(unit)) korvo::prefetch(&slots_[home(unit)]);

@@ -118,11 +118,12 @@ class ChunkedArray {
   }
 
   // Room for `count` elements in all before a push must allocate (within
-  // the first chunk: later chunks come whole), keeping those held.
+  // the first chunk: later chunks come whole), keeping those held; nothing
+  // when one doubling by push() would give it.
   void reserve(std::size_t count) {
     const std::size_t perChunk = mask_ + 1;
     const std::size_t length = std::min(perChunk, count);
-    if (chunks_.size() > 1 || length <= lastLength_) return;
+    if (chunks_.size() > 1 || length <= 2 * lastLength_) return;
     auto longer = std::make_unique_for_overwrite<T[]>(length);
     if (!chunks_.empty()) {
       std::memcpy(static_cast<void*>(longer.get()), chunks_.back().get(), size_ * sizeof(T));
