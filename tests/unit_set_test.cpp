@@ -68,10 +68,10 @@ TEST(UnitSetTest, HoldsExactlyItsDistinctUnits) {
         EXPECT_EQ(set.contains(other), distinct.count(other) != 0) << other;
       }
       for (std::int32_t unit : distinct) {
-        for (std::int32_t next : {unit - 1, unit + 1}) {
-          if (unit == kMin && next == unit - 1) continue;
-          if (unit == kMax && next == unit + 1) continue;
-          EXPECT_EQ(set.contains(next), distinct.count(next) != 0) << next;
+        for (const std::int64_t next : {std::int64_t{unit} - 1, std::int64_t{unit} + 1}) {
+          if (next < kMin || next > kMax) continue;
+          const auto neighbour = static_cast<std::int32_t>(next);
+          EXPECT_EQ(set.contains(neighbour), distinct.count(neighbour) != 0) << neighbour;
         }
       }
       EXPECT_EQ(set.contains(kMin), distinct.count(kMin) != 0);
