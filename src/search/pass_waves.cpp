@@ -1,8 +1,9 @@
-// The two waves by passes over the link keys. Each pass goes over the keys
-// in blocks: pickArcs picks the arcs whose tail may be on the forward
-// frontier or whose head may be on the backward one (a filter each), and
-// only those are looked up in the table of units touched. The argument for
-// the answer's exactness is in way_search.h.
+// The two waves by passes over the link keys, one wave a pass. Each pass
+// goes over the keys in blocks: pickArcs picks the arcs whose tail may be
+// on the forward frontier (or, a pass of the backward wave, whose head may
+// be on the backward one), and only those are looked up in the table of
+// units touched. The argument for the answer's exactness is in
+// way_search.h.
 #include "search/pass_waves.h"
 
 #include <algorithm>
