@@ -16,27 +16,17 @@
 namespace korvo {
 namespace {
 
-struct Sides {
-  const char* name;
-  bool tails;
-  bool heads;
-};
-
-constexpr Sides kSides[] = {{"tails", true, false}, {"heads", false, true}, {"both", true, true}};
-
 // What pickArcs must write, from the definitions.
-ArcPicks expectedPicks(const std::vector<LinkKey>& keys, const UnitFilter* tails,
-                       const UnitFilter* heads, std::vector<std::uint32_t>* forward,
-                       std::vector<std::uint32_t>* backward) {
+std::vector<std::uint32_t> expectedPicks(const std::vector<LinkKey>& keys, const UnitFilter& filter,
+                                         bool heads) {
+  std::vector<std::uint32_t> picked;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     if (!arcOf(keys[i], &tail, &head)) continue;
-    if (tails != nullptr && tails->mayHold(tail)) forward->push_back(static_cast<std::uint32_t>(i));
-    if (heads != nullptr && heads->mayHold(head))
-      backward->push_back(static_cast<std::uint32_t>(i));
+    if (filter.mayHold(heads ? head : tail)) picked.push_back(static_cast<std::uint32_t>(i));
   }
-  return {forward->size(), backward->size()};
+  return picked;
 }
 
 TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
@@ -50,43 +40,28 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
   lengths.insert(lengths.end(), {255, 256, 4099});
-  for (const Sides& sides : kSides) {
+  for (const bool heads : {false, true}) {
     for (const std::size_t n : lengths) {
-      SCOPED_TRACE(testing::Message() << sides.name << ", " << n << " links");
+      SCOPED_TRACE(testing::Message() << (heads ? "heads" : "tails") << ", " << n << " links");
       std::vector<LinkKey> keys(n);
       for (LinkKey& key : keys) {
         key.unitNumber = unit();
         key.secondUnitNumber = random() % 8 == 0 ? key.unitNumber : unit();
         key.endFlags = static_cast<std::uint8_t>(random() % 4);
       }
-      UnitFilter tails;
-      UnitFilter heads;
+      UnitFilter filter;
       // Either hash, so that the wide loop is seen to take the filter's.
-      tails.reset(8, 1u << 20, 1u << 20, static_cast<unsigned>(n % 2));
-      heads.reset(8, 1u << 20, 1u << 20, static_cast<unsigned>((n / 2) % 2));
-      for (int i = 0; i < 8; ++i) {
-        tails.add(unit());
-        heads.add(unit());
-      }
-      const UnitFilter* tailFilter = sides.tails ? &tails : nullptr;
-      const UnitFilter* headFilter = sides.heads ? &heads : nullptr;
-      std::vector<std::uint32_t> wantForward;
-      std::vector<std::uint32_t> wantBackward;
-      const ArcPicks want =
-          expectedPicks(keys, tailFilter, headFilter, &wantForward, &wantBackward);
+      filter.reset(8, 1u << 20, 1u << 20, static_cast<unsigned>((n / (heads ? 2 : 1)) % 2));
+      for (int i = 0; i < 8; ++i) filter.add(unit());
+      const std::vector<std::uint32_t> want = expectedPicks(keys, filter, heads);
       for (const bool portable : {false, true}) {
-        std::vector<std::uint32_t> forward(n + 1);
-        std::vector<std::uint32_t> backward(n + 1);
-        const ArcPicks got = portable ? pickArcsPortable(keys.data(), n, tailFilter, headFilter,
-                                                         forward.data(), backward.data())
-                                      : pickArcs(keys.data(), n, tailFilter, headFilter,
-                                                 forward.data(), backward.data());
-        ASSERT_EQ(got.forward, want.forward) << (portable ? "portable" : "dispatched");
-        ASSERT_EQ(got.backward, want.backward) << (portable ? "portable" : "dispatched");
-        forward.resize(got.forward);
-        backward.resize(got.backward);
-        EXPECT_EQ(forward, wantForward) << (portable ? "portable" : "dispatched");
-        EXPECT_EQ(backward, wantBackward) << (portable ? "portable" : "dispatched");
+        std::vector<std::uint32_t> picked(n + 1);
+        const std::size_t got = portable
+                                    ? pickArcsPortable(keys.data(), n, filter, heads, picked.data())
+                                    : pickArcs(keys.data(), n, filter, heads, picked.data());
+        ASSERT_EQ(got, want.size()) << (portable ? "portable" : "dispatched");
+        picked.resize(got);
+        EXPECT_EQ(picked, want) << (portable ? "portable" : "dispatched");
       }
     }
   }

@@ -17,37 +17,26 @@
 namespace korvo {
 namespace {
 
-// No branch per link: every place is written, and a list's count moves
-// past it only when picked.
-template <bool kForward, bool kBackward>
-ArcPicks pickPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                      const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward) {
-  ArcPicks picks;
+// No branch per link: every place is written, and the count moves past it
+// only when picked.
+template <bool kHeads>
+std::size_t pickPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
+                         std::uint32_t* picked) {
+  std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     const std::uint32_t isArc = arcOf(key[i], &tail, &head) ? 1 : 0;
-    if constexpr (kForward) {
-      forward[picks.forward] = static_cast<std::uint32_t>(i);
-      picks.forward += isArc & tails->mayHold(tail);
-    }
-    if constexpr (kBackward) {
-      backward[picks.backward] = static_cast<std::uint32_t>(i);
-      picks.backward += isArc & heads->mayHold(head);
-    }
+    picked[count] = static_cast<std::uint32_t>(i);
+    count += isArc & filter.mayHold(kHeads ? head : tail);
   }
-  return picks;
+  return count;
 }
 
-ArcPicks pickPortableEither(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                            const UnitFilter* heads, std::uint32_t* forward,
-                            std::uint32_t* backward) {
-  if (tails != nullptr && heads != nullptr) {
-    return pickPortable<true, true>(key, n, tails, heads, forward, backward);
-  }
-  if (tails != nullptr) return pickPortable<true, false>(key, n, tails, heads, forward, backward);
-  if (heads != nullptr) return pickPortable<false, true>(key, n, tails, heads, forward, backward);
-  return {};
+std::size_t pickPortableEither(const LinkKey* key, std::size_t n, const UnitFilter& filter,
+                               bool heads, std::uint32_t* picked) {
+  return heads ? pickPortable<true>(key, n, filter, picked)
+               : pickPortable<false>(key, n, filter, picked);
 }
 
 void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
@@ -129,36 +118,19 @@ __attribute__((target("avx2"))) inline EightArcs eightArcs(const LinkKey* key) {
           _mm256_andnot_si256(_mm256_cmpeq_epi32(first, second), oneArrow)};
 }
 
-template <bool kForward, bool kBackward>
-__attribute__((target("avx2"))) ArcPicks pickWide(const LinkKey* key, std::size_t n,
-                                                  const UnitFilter* tails, const UnitFilter* heads,
-                                                  std::uint32_t* forward, std::uint32_t* backward) {
-  ArcPicks picks;
+template <bool kHeads>
+__attribute__((target("avx2"))) std::size_t pickWide(const LinkKey* key, std::size_t n,
+                                                     const UnitFilter& filter,
+                                                     std::uint32_t* picked) {
+  std::size_t count = 0;
   for (std::size_t i = 0; i + 8 <= n; i += 8) {
     const EightArcs eight = eightArcs(key + i);
     const auto arcs = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(eight.arc)));
     if (arcs == 0) continue;
-    const auto place = static_cast<std::uint32_t>(i);
-    if constexpr (kForward) {
-      picks.forward =
-          writePicks(slotsHeld(eight.tail, *tails), arcs, place, forward, picks.forward);
-    }
-    if constexpr (kBackward) {
-      picks.backward =
-          writePicks(slotsHeld(eight.head, *heads), arcs, place, backward, picks.backward);
-    }
+    const __m256i ends = kHeads ? eight.head : eight.tail;
+    count = writePicks(slotsHeld(ends, filter), arcs, static_cast<std::uint32_t>(i), picked, count);
   }
-  return picks;
-}
-
-ArcPicks pickWideEither(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                        const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward) {
-  if (tails != nullptr && heads != nullptr) {
-    return pickWide<true, true>(key, n, tails, heads, forward, backward);
-  }
-  if (tails != nullptr) return pickWide<true, false>(key, n, tails, heads, forward, backward);
-  if (heads != nullptr) return pickWide<false, true>(key, n, tails, heads, forward, backward);
-  return {};
+  return count;
 }
 
 // As pickWide, the ends told apart eight at a time; a lane that is no arc
@@ -195,33 +167,26 @@ bool wideArcPicking() {
 #endif
 }
 
-ArcPicks pickArcs(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                  const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward) {
+std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
+                     std::uint32_t* picked) {
 #ifdef KORVO_WIDE_PICK
   if (wideArcPicking()) {
     // The wide loop for the multiples of eight, the portable one for the rest.
-    ArcPicks picks = pickWideEither(key, n, tails, heads, forward, backward);
+    const std::size_t count =
+        heads ? pickWide<true>(key, n, filter, picked) : pickWide<false>(key, n, filter, picked);
     const std::size_t done = n & ~std::size_t{7};
-    const ArcPicks rest = pickPortableEither(key + done, n - done, tails, heads,
-                                             forward + picks.forward, backward + picks.backward);
-    for (std::size_t m = 0; m < rest.forward; ++m) {
-      forward[picks.forward + m] += static_cast<std::uint32_t>(done);
-    }
-    for (std::size_t m = 0; m < rest.backward; ++m) {
-      backward[picks.backward + m] += static_cast<std::uint32_t>(done);
-    }
-    picks.forward += rest.forward;
-    picks.backward += rest.backward;
-    return picks;
+    const std::size_t rest =
+        pickPortableEither(key + done, n - done, filter, heads, picked + count);
+    for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
+    return count + rest;
   }
 #endif
-  return pickPortableEither(key, n, tails, heads, forward, backward);
+  return pickPortableEither(key, n, filter, heads, picked);
 }
 
-ArcPicks pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                          const UnitFilter* heads, std::uint32_t* forward,
-                          std::uint32_t* backward) {
-  return pickPortableEither(key, n, tails, heads, forward, backward);
+std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
+                             bool heads, std::uint32_t* picked) {
+  return pickPortableEither(key, n, filter, heads, picked);
 }
 
 void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,

@@ -1,8 +1,8 @@
 // pickArcs: the inner loop of every pass over the link keys. Of keys[0, n)
 // it picks the arcs (links with one arrow between two units, see arcOf)
-// whose tail may be in one unit filter, and those whose head may be in
-// another: their places i, in increasing order, each side into its own
-// list. The few arcs picked are then looked at in full by the caller.
+// whose tail, or whose head, may be in a unit filter: their places i, in
+// increasing order. The few arcs picked are then looked at in full by the
+// caller.
 //
 // Where the processor has 256-bit integer vectors (checked once, at the
 // first call), eight links are taken at a time: their ends told apart and
@@ -13,8 +13,8 @@
 //
 // Example:
 //   std::array<std::uint32_t, 256> fromFrontier;
-//   const ArcPicks picks = pickArcs(block, n, &tails, nullptr, fromFrontier.data(), nullptr);
-//   for (std::size_t m = 0; m < picks.forward; ++m) follow(block[fromFrontier[m]]);
+//   const std::size_t picks = pickArcs(block, n, tails, false, fromFrontier.data());
+//   for (std::size_t m = 0; m < picks; ++m) follow(block[fromFrontier[m]]);
 #ifndef KORVO_SEARCH_LINK_PICK_H_
 #define KORVO_SEARCH_LINK_PICK_H_
 
@@ -26,20 +26,15 @@
 
 namespace korvo {
 
-struct ArcPicks {
-  std::size_t forward = 0;   // arcs whose tail may be in `tails`
-  std::size_t backward = 0;  // arcs whose head may be in `heads`
-};
-
-// A null filter picks nothing on its side (and its list is not written);
-// each list has room for n places.
-ArcPicks pickArcs(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                  const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward);
+// The arcs whose tail (whose head, when `heads`) `filter` may hold, into
+// `picked`, which has room for n places; returns how many.
+std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
+                     std::uint32_t* picked);
 
 // The same by the portable loop alone, so that tests can hold the two
 // against each other.
-ArcPicks pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter* tails,
-                          const UnitFilter* heads, std::uint32_t* forward, std::uint32_t* backward);
+std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
+                             bool heads, std::uint32_t* picked);
 
 // The bucket of `unit` among 2^(32 - shift) buckets, 1 <= shift <= 31: the
 // high bits of a multiplicative hash.

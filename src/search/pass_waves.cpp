@@ -213,69 +213,64 @@ struct PassWaves::Kept {
   ChunkedArray<Arc> arcs;
 };
 
-void PassWaves::takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kept) {
-  if (kept == nullptr) {
+void PassWaves::follow(Wave wave, const Arc& arc) {
+  if (wave == Wave::kForward) {
     if (onFront(arc.tail)) reachForward(arc.head, arc.link);
+  } else if (onBack(arc.head)) {
+    reachBackward(arc.tail, arc.link);
+  }
+}
+
+void PassWaves::take(Wave wave, const Arc& arc, const UnitFilter& farSide, Kept* kept) {
+  if (kept == nullptr) {
+    follow(wave, arc);
     return;
   }
-  if (!kept->again.mayHold(arc.tail)) return;
-  if (goals.mayHold(arc.head)) considerDirect(arc);
+  const bool forward = wave == Wave::kForward;
+  if (!kept->again.mayHold(forward ? arc.tail : arc.head)) return;
+  if (farSide.mayHold(forward ? arc.head : arc.tail)) considerDirect(arc);
   // Once the answer is settled the rest of the scan looks for a better
   // direct arc only.
   if (directArc_ == kNoId) kept->arcs.push(arc);
 }
 
-void PassWaves::takeIntoBack(const Arc& arc, const UnitFilter& starts, Kept* kept) {
-  if (kept == nullptr) {
-    if (onBack(arc.head)) reachBackward(arc.tail, arc.link);
-    return;
-  }
-  if (!kept->again.mayHold(arc.head)) return;
-  if (starts.mayHold(arc.tail)) considerDirect(arc);
-  if (directArc_ == kNoId) kept->arcs.push(arc);
-}
-
 void PassWaves::followKept(Wave wave, Kept* kept) {
   // Room for the units the arcs may enter, within the limit, at once.
-  units_.reserve(std::min(touchedLimit_, units_.size() + kept->arcs.size()));
-  state_.reserve(std::min(touchedLimit_, units_.size() + kept->arcs.size()));
-  for (std::size_t m = 0; m < kept->arcs.size() && !full_; ++m) {
-    const Arc& arc = kept->arcs[m];
-    if (wave == Wave::kForward) {
-      if (onFront(arc.tail)) reachForward(arc.head, arc.link);
-    } else if (onBack(arc.head)) {
-      reachBackward(arc.tail, arc.link);
-    }
-  }
+  const std::size_t expected = std::min(touchedLimit_, units_.size() + kept->arcs.size());
+  units_.reserve(expected);
+  state_.reserve(expected);
+  for (std::size_t m = 0; m < kept->arcs.size() && !full_; ++m) follow(wave, kept->arcs[m]);
   kept->arcs.reset(0, chunkBytes_);
 }
 
 bool PassWaves::pass(Wave wave) {
   const bool forward = wave == Wave::kForward;
-  // The filters of the forward and the backward frontier; the scan reads
-  // the advanced wave's.
-  UnitFilter tails;
-  UnitFilter heads;
+  // The advanced wave's frontier, which the scan reads, and (the first pass
+  // only) the other side's marker units, tested on the arcs picked.
+  UnitFilter near;
+  UnitFilter far;
   // The first pass's filters are of the marker units, which may not be in
-  // the table yet; its filter of the other side and the one by the other
+  // the table yet; its filter of the far side and the one by the other
   // hash test only the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
   Kept firstKept{{}, ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
   if (first) {
     const std::uint64_t picks = kFirstProbesPerUnit * (startUnits_.size() + goalUnits_.size());
-    const std::uint64_t links = keys_.size();
-    fillFilter(ends_.starts, startUnits_, forward ? links : picks, kScanFilterBits, &tails);
-    fillFilter(ends_.goals, goalUnits_, forward ? picks : links, kScanFilterBits, &heads);
-    fillFilter(forward ? ends_.starts : ends_.goals, forward ? startUnits_ : goalUnits_, picks,
-               kScanFilterBits, &kept->again, 1);
+    const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
+    const ChunkedArray<std::int32_t>& farUnits = forward ? ends_.goals : ends_.starts;
+    const UnitSet& nearSet = forward ? startUnits_ : goalUnits_;
+    const UnitSet& farSet = forward ? goalUnits_ : startUnits_;
+    fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
+    fillFilter(farUnits, farSet, picks, kScanFilterBits, &far);
+    fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
   } else {
-    fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, forward ? &tails : &heads);
+    fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
   }
   const std::size_t touchedBefore = touched();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
-  // The places of the arcs picked in a block (the advanced wave's list).
+  // The places of the arcs picked in a block.
   std::array<std::uint32_t, kScanBlock> picked;
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
@@ -284,18 +279,11 @@ bool PassWaves::pass(Wave wave) {
       const LinkKey* const key = chunk.data() + begin;
       const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
       scanned += n;
-      const ArcPicks picks = pickArcs(key, n, forward ? &tails : nullptr,
-                                      forward ? nullptr : &heads, picked.data(), picked.data());
-      const std::size_t count = forward ? picks.forward : picks.backward;
+      const std::size_t count = pickArcs(key, n, near, !forward, picked.data());
       probes += count;
       const std::uint32_t place = start + static_cast<std::uint32_t>(begin);
       for (std::size_t m = 0; m < count; ++m) {
-        const Arc arc = arcAt(key, place, picked[m]);
-        if (forward) {
-          takeFromFront(arc, heads, kept);
-        } else {
-          takeIntoBack(arc, tails, kept);
-        }
+        take(wave, arcAt(key, place, picked[m]), far, kept);
       }
       // Past the room left in the table (one start with a great many
       // links) the kept arcs are followed and the pass goes on as any

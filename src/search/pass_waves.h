@@ -110,12 +110,13 @@ class PassWaves {
   void considerDirect(const Arc& arc);
   // The first pass's kept arcs and the filter that chooses them.
   struct Kept;
-  // An arc picked from the forward frontier, or into the backward one:
-  // followed at once, or kept when `kept` is given (the first pass, whose
-  // filter of the other side's marker units, `goals` or `starts`, then
-  // tests the far end for a direct arc).
-  void takeFromFront(const Arc& arc, const UnitFilter& goals, Kept* kept);
-  void takeIntoBack(const Arc& arc, const UnitFilter& starts, Kept* kept);
+  // An arc picked by a pass of `wave` (from the forward frontier, or into
+  // the backward one): its far end on the wave's next level if it has none.
+  void follow(Wave wave, const Arc& arc);
+  // The same at once, or the arc kept when `kept` is given (the first pass,
+  // whose filter of the other side's marker units, `farSide`, then tests
+  // the far end for a direct arc).
+  void take(Wave wave, const Arc& arc, const UnitFilter& farSide, Kept* kept);
   void followKept(Wave wave, Kept* kept);
   std::uint32_t meeting() const;
   Wave nextWave() const;
