@@ -251,9 +251,10 @@ class Wave {
 // gone). Every unit of a level up to D is reached, so the reached units get
 // places 0, 1, ... in id order (rank among the reached bits, a count per 64
 // ids) and per place a level. One pass over the link keys in link order then
-// sets, for each arc u -> v with level(v) = level(u) + 1, lastIn(v) to its
-// link: the last such link wins, the walk back's choice. This is the wave's
-// own choice, since the levels are the same whatever order made them.
+// sets, for each arc u -> v with level(v) = level(u) + 1, fromPlace(v) to
+// the place of u: the last such link wins, the walk back's choice. This is
+// the wave's own choice, since the levels are the same whatever order made
+// them.
 class WalkBack {
  public:
   WalkBack(Wave& wave, std::size_t chunkBytes) : reached_(wave.reached()) {
@@ -306,22 +307,21 @@ class WalkBack {
     (*chain)[0] = unit;
   }
 
-  // The pass over the keys that sets lastIn. The levels of a link's units
-  // lie anywhere in memory, so their places are found kLinksAhead links
-  // before they are compared, and asked for then.
+  // The pass over the keys that sets fromPlace. The levels of a link's
+  // units lie anywhere in memory, so their places are found kLinksAhead
+  // links before they are compared, and asked for then.
   void findLinks(const LinkKeys& keys, const UnitIndex& index, std::size_t chunkBytes) {
-    lastIn_.reset(places_, chunkBytes);
-    lastIn_.fill(kNoId);
+    fromPlace_.reset(places_, chunkBytes);
+    fromPlace_.fill(kNoId);
     std::array<Places, kLinksAhead> ahead;
     for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
       const auto chunk = keys.chunk(c);
-      const auto first = static_cast<std::uint32_t>(keys.chunkStart(c));
       const std::size_t n = chunk.size();
       for (std::size_t i = 0; i < n + kLinksAhead; ++i) {
         if (i >= kLinksAhead) {
           const Places link = ahead[i % kLinksAhead];
           if (link.head != kNoId && levels_[link.tail] + 1 == levels_[link.head]) {
-            lastIn_[link.head] = first + static_cast<std::uint32_t>(i - kLinksAhead);
+            fromPlace_[link.head] = link.tail;
           }
         }
         if (i + kLinksAhead < n) {
@@ -342,16 +342,32 @@ class WalkBack {
 
   // The chain from a start unit to `found` (a goal on level D): at each unit
   // on level d, the tail of the last link in link order from level d - 1
-  // into it.
-  void walk(const LinkKeys& keys, const UnitIndex& index, std::int32_t found,
+  // into it. The walk goes from place to place, and the chain's numbers are
+  // read off the index afterwards in one go, since finding each unit's place
+  // by its number would wait for memory at every step of a long chain.
+  void walk(const UnitIndex& index, std::int32_t found, std::size_t chunkBytes,
             std::vector<std::int32_t>* chain) const {
-    chain->resize(foundLevel_);
-    std::int32_t unit = found;
+    ChunkedBits onChain(places_, chunkBytes);
+    std::uint32_t at = place(index.idOf(found));
     for (std::uint32_t depth = foundLevel_; depth > 1; --depth) {
-      (*chain)[depth - 1] = unit;
-      unit = tailOf(keys[lastIn_[place(index.idOf(unit))]]);
+      onChain.insert(at);
+      at = fromPlace_[at];
     }
-    (*chain)[0] = unit;
+    onChain.insert(at);
+    chain->resize(foundLevel_);
+    // A chain unit's level is its depth on the chain.
+    auto name = [&](std::uint32_t id, std::int32_t unit) {
+      if (!reached_.contains(id)) return;
+      const std::uint32_t at = place(id);
+      if (onChain.contains(at)) (*chain)[levels_[at] - 1] = unit;
+    };
+    for (std::size_t w = 0, words = (std::size_t{index.denseSize()} + 63) / 64; w < words; ++w) {
+      for (std::uint64_t bits = reached_.word(w); bits != 0; bits &= bits - 1) {
+        const auto id = static_cast<std::uint32_t>(64 * w + std::countr_zero(bits));
+        if (id < index.denseSize()) name(id, static_cast<std::int32_t>(id + index.bias()));
+      }
+    }
+    index.forEachHashed([&](std::int32_t unit, std::uint32_t id) { name(id, unit); });
   }
 
  private:
@@ -393,7 +409,9 @@ class WalkBack {
   const ChunkedBits& reached_;
   ChunkedArray<std::uint32_t> before_;  // reached ids below 64w
   ChunkedArray<std::uint32_t> levels_;  // per place
-  ChunkedArray<std::uint32_t> lastIn_;  // per place, kNoId on level 1
+  // Per place, the place of the tail of the last link in link order into
+  // it from the level before; kNoId on level 1.
+  ChunkedArray<std::uint32_t> fromPlace_;
   std::uint32_t foundLevel_ = 0;
   std::uint32_t places_ = 0;
   bool byId_ = false;  // places are ids: most units are reached
@@ -578,10 +596,23 @@ void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
 // keys costs for this many links.
 constexpr std::uint64_t kLinksPerWalkStep = 64;
 
-// A hashed index with at least one unit for this many arcs is dropped while
-// the wave runs and made again for the walk back: one more pass, and the
-// peak is no longer the index, the arcs and the queue at once.
-constexpr std::size_t kArcsPerUnitToDrop = 8;
+// The working data that the wave may hold per link. A hashed index that
+// would take the wave past it is dropped while the wave runs, when that
+// keeps the wave within it, and made again for the walk back (one more
+// pass, with a probe per arc end). Where the index, the groups and the
+// arcs alone are past it, dropping would not keep the peak down: the walk
+// back holds the index again, with a level and a place per reached unit.
+constexpr std::size_t kWaveBytesPerLink = 14;
+
+bool dropIndexForWave(const UnitIndex& index, std::uint32_t unitCount, std::size_t arcCount,
+                      std::size_t links) {
+  const std::uint64_t limit = std::uint64_t{kWaveBytesPerLink} * links;
+  const std::uint64_t held =
+      index.hashedBytes() + 4 * (std::uint64_t{unitCount} + 1) + 4 * std::uint64_t{arcCount};
+  // The queue and the wave's two bits per unit, at most.
+  const std::uint64_t wave = 4 * std::uint64_t{unitCount} + unitCount / 4;
+  return index.hashedBytes() != 0 && held <= limit && held + wave > limit;
+}
 
 // Levels 1 and 2 from the first pass: true when they settle the answer.
 bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_t chunkBytes,
@@ -631,8 +662,7 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   });
   Wave wave(unitCount, goalIds, chunkBytes);
   forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit)); });
-  const bool dropIndex =
-      std::size_t{unitCount - index.denseSize()} * kArcsPerUnitToDrop >= levels.arcCount;
+  const bool dropIndex = dropIndexForWave(index, unitCount, levels.arcCount, keys.size());
   if (dropIndex) index = UnitIndex();
   bool more = wave.closeLevel();
   while (!wave.found() && more) {
@@ -670,7 +700,7 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
     walkBack.walkAlongBuckets(keys, index, found, chunkBytes, &result.chain);
   } else {
     walkBack.findLinks(keys, index, chunkBytes);
-    walkBack.walk(keys, index, found, &result.chain);
+    walkBack.walk(index, found, chunkBytes, &result.chain);
   }
   result.outcome = WayOutcome::kFound;
   return result;

@@ -84,6 +84,9 @@ class UnitIndex {
     if (!isOffsetTable() && !inDenseRange(unit)) korvo::prefetch(&slots_[home(unit)]);
   }
 
+  // The room the hashed numbers take.
+  std::size_t hashedBytes() const { return slotCount_ * sizeof(Slot); }
+
   // One past the largest id.
   std::uint32_t size() const { return size_; }
 
@@ -106,6 +109,18 @@ class UnitIndex {
       const Slot& held = slots_[slot];
       if (held.id == kEmpty) return std::nullopt;
       if (held.unit == unit) return held.id;
+    }
+  }
+
+  // Calls `visit(unit, id)` for each hashed number, in no order (a pass over
+  // the slots, in memory order).
+  template <typename Visit>
+  void forEachHashed(Visit visit) const {
+    for (std::size_t c = 0; c < slots_.chunkCount(); ++c) {
+      const Slot* const chunk = slots_.chunk(c);
+      for (std::size_t i = 0, n = slots_.chunkLength(c); i < n; ++i) {
+        if (chunk[i].id != kEmpty) visit(chunk[i].unit, chunk[i].id);
+      }
     }
   }
 
