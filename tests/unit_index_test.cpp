@@ -1,11 +1,13 @@
 // UnitIndex in each of its forms: every number given has an id below
 // size(), duplicates share one, distinct numbers get distinct ids in order
 // of insertion, and find() knows exactly which numbers have one; a hashed
-// index also across its growth and with chunks of a few slots.
+// index also across its growth and with chunks of a few slots, and its
+// slots visited hold each hashed number once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -32,7 +34,17 @@ UnitIndex hashedOf(const std::vector<std::int32_t>& units, std::size_t expected,
   return index;
 }
 
-// Ids are dense, one per distinct number, and find() agrees with idOf().
+// The hashed numbers as forEachHashed() visits them, each once.
+std::map<std::int32_t, std::uint32_t> hashedNumbers(const UnitIndex& index) {
+  std::map<std::int32_t, std::uint32_t> visited;
+  index.forEachHashed([&](std::int32_t unit, std::uint32_t id) {
+    EXPECT_TRUE(visited.emplace(unit, id).second) << unit;
+  });
+  return visited;
+}
+
+// Ids are dense, one per distinct number, and find() agrees with idOf();
+// the slots hold every number with its id.
 void expectDenseIds(const UnitIndex& index, const std::vector<std::int32_t>& units) {
   const std::set<std::int32_t> distinct(units.begin(), units.end());
   ASSERT_EQ(index.size(), distinct.size());
@@ -44,6 +56,9 @@ void expectDenseIds(const UnitIndex& index, const std::vector<std::int32_t>& uni
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), distinct.size());
+  const std::map<std::int32_t, std::uint32_t> visited = hashedNumbers(index);
+  EXPECT_EQ(visited.size(), distinct.size());
+  for (const auto& [unit, id] : visited) EXPECT_EQ(index.find(unit), id) << unit;
 }
 
 TEST(UnitIndexTest, HashedIdsAreDense) {
@@ -130,6 +145,10 @@ TEST(UnitIndexTest, DenseRangeBesideHashedNumbers) {
       EXPECT_EQ(index.idOf(units[i]), 8 + i);
     }
     EXPECT_EQ(index.idOf(3), 5u);
+    // Only the numbers outside the range are in the slots.
+    const std::map<std::int32_t, std::uint32_t> visited = hashedNumbers(index);
+    EXPECT_EQ(visited.size(), units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) EXPECT_EQ(visited.at(units[i]), 8 + i);
     EXPECT_EQ(index.find(kMax), std::nullopt);
     EXPECT_EQ(index.find(kMin + 1), std::nullopt);
   }
