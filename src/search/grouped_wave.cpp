@@ -7,9 +7,10 @@
 //   grouped by tail (see LeavingArcs) between dense unit ids (see
 //   UnitIndex), which keeps only which units it reached, level by level.
 // - The walk back (WalkBack), once the arcs are dropped: a level per reached
-//   unit, one pass over the link keys for each unit's last link in link
-//   order from the level before, and the walk from the found unit along
-//   those links. The two phases never hold their data at the same time.
+//   unit, one pass over the link keys for the tail of each unit's last link
+//   in link order from the level before, and the walk from the found unit
+//   along those tails. The two phases never hold their data at the same
+//   time.
 //
 // Levels are shortest distances whatever the order inside a level, the
 // smallest goal is found by comparing unit numbers, and the pass over the
@@ -358,8 +359,8 @@ class WalkBack {
     // A chain unit's level is its depth on the chain.
     auto name = [&](std::uint32_t id, std::int32_t unit) {
       if (!reached_.contains(id)) return;
-      const std::uint32_t at = place(id);
-      if (onChain.contains(at)) (*chain)[levels_[at] - 1] = unit;
+      const std::uint32_t placed = place(id);
+      if (onChain.contains(placed)) (*chain)[levels_[placed] - 1] = unit;
     };
     for (std::size_t w = 0, words = (std::size_t{index.denseSize()} + 63) / 64; w < words; ++w) {
       for (std::uint64_t bits = reached_.word(w); bits != 0; bits &= bits - 1) {
