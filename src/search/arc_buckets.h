@@ -122,20 +122,39 @@ class ArcBuckets {
   // Counts the arcs of each bucket, sums the counts into bucket ends, and
   // places the arcs backwards, so that each bucket fills from its end in
   // link order and its end moves to its start. The buckets of a block of
-  // links are worked out together first (see arcBuckets).
+  // links are worked out together first (see arcBuckets). Arrays of one
+  // chunk (up to 2^18 arcs) are written through plain pointers:
+  // the chunked addressing costs a load and two operations an access, about
+  // a seventh of the waves over buckets on a small graph.
   template <ArcEnd kEnd>
   void build(Side* side) {
-    constexpr std::size_t kBlock = 256;
     const std::size_t buckets = std::size_t{1} << (32 - shift_);
     side->ends.reset(buckets + 1, chunkBytes_);
     side->ends.zero();
-    const auto ends = side->ends.view();
-    std::array<std::uint32_t, kBlock> block;
+    const bool flat = side->ends.chunkCount() == 1;
+    const std::size_t arcCount =
+        flat ? count<kEnd>(side->ends.chunk(0), buckets) : count<kEnd>(side->ends.view(), buckets);
+    side->links.reset(arcCount, chunkBytes_);
+    if (flat && side->links.chunkCount() == 1) {
+      place<kEnd>(side->ends.chunk(0), side->links.chunk(0));
+    } else {
+      place<kEnd>(side->ends.view(), side->links.view());
+    }
+    side->built = true;
+  }
+
+  static constexpr std::size_t kBuildBlock = 256;
+
+  // The counts of arcs per bucket in ends[0 .. buckets), summed into the
+  // ends of the buckets; returns the arcs counted.
+  template <ArcEnd kEnd, typename Ends>
+  std::size_t count(Ends ends, std::size_t buckets) const {
+    std::array<std::uint32_t, kBuildBlock> block;
     std::size_t arcCount = 0;
     for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks; ++c) {
       const auto chunk = keys_.chunk(c);
-      for (std::size_t begin = 0; begin < chunk.size(); begin += kBlock) {
-        const std::size_t n = std::min(kBlock, chunk.size() - begin);
+      for (std::size_t begin = 0; begin < chunk.size(); begin += kBuildBlock) {
+        const std::size_t n = std::min(kBuildBlock, chunk.size() - begin);
         arcBuckets(chunk.data() + begin, n, kEnd == ArcEnd::kHead, shift_, block.data());
         for (std::size_t i = 0; i < n; ++i) {
           if (block[i] == kNoBucket) continue;
@@ -149,13 +168,18 @@ class ArcBuckets {
       sum += ends[b];
       ends[b] = sum;
     }
-    side->links.reset(arcCount, chunkBytes_);
-    const auto links = side->links.view();
+    return arcCount;
+  }
+
+  // Each arc's link place into its bucket, from the last link backwards.
+  template <ArcEnd kEnd, typename Ends, typename Links>
+  void place(Ends ends, Links links) const {
+    std::array<std::uint32_t, kBuildBlock> block;
     for (std::size_t c = keys_.chunkCount(); c-- > 0;) {
       const auto chunk = keys_.chunk(c);
       const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
       for (std::size_t end = chunk.size(); end > 0;) {
-        const std::size_t begin = end > kBlock ? end - kBlock : 0;
+        const std::size_t begin = end > kBuildBlock ? end - kBuildBlock : 0;
         arcBuckets(chunk.data() + begin, end - begin, kEnd == ArcEnd::kHead, shift_, block.data());
         for (std::size_t i = end - begin; i-- > 0;) {
           if (block[i] == kNoBucket) continue;
@@ -164,7 +188,6 @@ class ArcBuckets {
         end = begin;
       }
     }
-    side->built = true;
   }
 
   // Calls `visit(tail, head)` for each arc in the bucket of `unit` on `side`.
