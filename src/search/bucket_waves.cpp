@@ -141,6 +141,7 @@ class TwoWaves {
     }
     front_ = std::move(next);
     ++level_;
+    lastStep_ = Step::kForward;
     return !full();
   }
 
@@ -161,11 +162,15 @@ class TwoWaves {
       });
     }
     ++backLevel_;
+    lastStep_ = Step::kBackward;
     return !full();
   }
 
   // The least f + b over the frontiers' units that both balls hold, 0 when
-  // none does (the first units they share are on a frontier).
+  // none does. The first units they share are on a frontier, the one made
+  // by the last step (a step enters units into one ball only), so after a
+  // step only that frontier is read: the other may be many times larger
+  // and unchanged through many steps.
   std::uint32_t meeting() const {
     std::uint32_t best = 0;
     auto consider = [&](std::uint32_t id) {
@@ -174,8 +179,12 @@ class TwoWaves {
       const std::uint32_t units = levels.forward + levels.backward - 1;
       if (best == 0 || units < best) best = units;
     };
-    for (std::size_t i = 0; i < front_.size(); ++i) consider(front_[i]);
-    for (std::size_t q = backStart_.back(); q < back_.size(); ++q) consider(back_[q]);
+    if (lastStep_ != Step::kBackward) {
+      for (std::size_t i = 0; i < front_.size(); ++i) consider(front_[i]);
+    }
+    if (lastStep_ != Step::kForward) {
+      for (std::size_t q = backStart_.back(); q < back_.size(); ++q) consider(back_[q]);
+    }
     return best;
   }
 
@@ -196,6 +205,8 @@ class TwoWaves {
   std::vector<std::size_t> backStart_{0};
   std::uint32_t level_ = 1;
   std::uint32_t backLevel_ = 0;
+  enum class Step { kNone, kForward, kBackward };
+  Step lastStep_ = Step::kNone;  // the wave of the last step, see meeting()
   std::size_t ballLimit_;
   std::size_t buildCost_;  // in frontier units, see forwardNext()
   std::size_t chunkBytes_;
