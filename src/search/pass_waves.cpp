@@ -115,9 +115,8 @@ std::size_t PassWaves::roomLeft() const {
 }
 
 // The least f + b over the units of the frontiers that both waves have
-// reached, or 0 when there is none. The first units they share are on the
-// frontier that the last pass made (a pass enters units into one wave), so
-// only that one is read after a pass.
+// reached (the first units they share are on a frontier), or 0 when there
+// is none.
 std::uint32_t PassWaves::meeting() const {
   std::uint32_t best = 0;
   auto consider = [&](std::uint32_t id) {
@@ -125,12 +124,8 @@ std::uint32_t PassWaves::meeting() const {
     const std::uint32_t units = state_[id].forward + state_[id].backward - 1;
     if (best == 0 || units < best) best = units;
   };
-  if (lastPass_ != Wave::kBackward) {
-    for (std::size_t i = 0; i < front_.size(); ++i) consider(front_[i]);
-  }
-  if (lastPass_ != Wave::kForward) {
-    for (std::size_t i = 0; i < back_.size(); ++i) consider(back_[i]);
-  }
+  for (std::size_t i = 0; i < front_.size(); ++i) consider(front_[i]);
+  for (std::size_t i = 0; i < back_.size(); ++i) consider(back_[i]);
   return best;
 }
 
@@ -335,7 +330,6 @@ bool PassWaves::finishPass(Wave wave, std::size_t scanned, std::uint64_t probes,
   spent_ += keys_.size() + kProbeCost * probes + kTouchCost * (units_.size() - touchedBefore);
   lastProbes_ = probes;
   lastFrontier_ = frontierSize(wave);
-  lastPass_ = wave;
   ++passes_;
   if (wave == Wave::kForward) {
     frontBefore_ = front_.size();
@@ -412,7 +406,6 @@ bool PassWaves::restartHolding(Wave wave) {
   if (made <= kImbalance * other) return false;
   restarted_ = true;
   held_ = wave;
-  lastPass_.reset();
   state_.reset(0, chunkBytes_);
   for (ChunkedArray<std::uint32_t>* list :
        {&front_, &back_, &nextFront_, &nextBack_, &arcs_, &recordStart_}) {

@@ -132,8 +132,7 @@ class PassWaves {
   std::size_t chunkBytes_;
   bool full_ = false;  // the table reached its limit during the last pass
   bool restarted_ = false;
-  std::optional<Wave> held_;      // a wave held at its first level after a restart
-  std::optional<Wave> lastPass_;  // the wave of the last pass, see meeting()
+  std::optional<Wave> held_;  // a wave held at its first level after a restart
 
   // Per unit touched, by id: its number, its forward level (0: none), its
   // backward level plus one (0: none) and the link that gave it its
