@@ -26,13 +26,6 @@ constexpr std::uint64_t kScanFilterBits = std::uint64_t{1} << 18;
 // when it fills the table, is held at its seeds (see restartHolding).
 constexpr std::uint64_t kImbalance = 8;
 
-// Room for the marker units, within the limit. The table grows as the
-// waves enter units: every slot is memory the command must fault in, and
-// the first pass often settles the answer without entering any.
-std::size_t expectedUnits(const WayEnds& ends, std::size_t touchedLimit) {
-  return std::min(ends.starts.size() + ends.goals.size(), touchedLimit);
-}
-
 }  // namespace
 
 std::uint64_t PassWaves::firstPassCost(const LinkKeys& keys, const WayEnds& ends) {
@@ -64,51 +57,23 @@ bool PassWaves::enter(std::int32_t unit, std::uint32_t* id) {
     return had.has_value();
   }
   *id = units_.insert(unit);
-  if (*id == before) state_.push({unit, 0, 0, kNoId});
+  if (*id == before) {
+    // The marker units' first levels are theirs from the start.
+    state_.push(
+        {unit, startUnits_.contains(unit) ? 1u : 0u, goalUnits_.contains(unit) ? 1u : 0u, kNoId});
+  }
   return true;
 }
 
-// Level 1 of the forward wave (the start units) and level 0 of the backward
-// one (the goal units), each unit once. The marker units are few enough to
-// enter whatever the limit.
-void PassWaves::seed() {
-  if (seeded_) return;
-  seeded_ = true;
-  units_ = UnitIndex::hashed(expectedUnits(ends_, touchedLimit_), chunkBytes_);
-  state_.reserve(startUnits_.size() + goalUnits_.size());
-  front_.reserve(startUnits_.size());
-  back_.reserve(goalUnits_.size());
-  const std::size_t limit = touchedLimit_;
-  touchedLimit_ = kNoId;
-  std::uint32_t id = 0;
-  // A few units ahead, so that the table's slots come from memory side by
-  // side.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < ends_.starts.size(); ++i) {
-    if (i + kAhead < ends_.starts.size()) units_.prefetch(ends_.starts[i + kAhead]);
-    enter(ends_.starts[i], &id);
-    if (state_[id].forward == 0) {
-      state_[id].forward = 1;
-      front_.push(id);
-    }
-  }
-  for (std::size_t i = 0; i < ends_.goals.size(); ++i) {
-    if (i + kAhead < ends_.goals.size()) units_.prefetch(ends_.goals[i + kAhead]);
-    enter(ends_.goals[i], &id);
-    if (state_[id].backward == 0) {
-      state_[id].backward = 1;
-      back_.push(id);
-    }
-  }
-  touchedLimit_ = std::max(limit, std::size_t{units_.size()});
-  recordStart_.push(0);
+// The table, made when the first units enter it, with room for about
+// `expected` of them.
+void PassWaves::makeTable(std::size_t expected) {
+  units_ = UnitIndex::hashed(std::min(expected, touchedLimit_), chunkBytes_);
+  state_.reserve(std::min(expected, touchedLimit_));
+  tableMade_ = true;
 }
 
-// Before the seeding, the marker units count as touched (no start unit is
-// a goal by then, so each enters once).
-std::size_t PassWaves::touched() const {
-  return seeded_ ? units_.size() : startUnits_.size() + goalUnits_.size();
-}
+std::size_t PassWaves::touched() const { return units_.size(); }
 
 std::size_t PassWaves::roomLeft() const {
   return touchedLimit_ > touched() ? touchedLimit_ - touched() : 0;
@@ -150,11 +115,13 @@ PassWaves::Arc PassWaves::arcAt(const LinkKey* block, std::uint32_t blockPlace, 
 }
 
 bool PassWaves::onFront(std::int32_t unit) const {
+  if (level_ == 1) return startUnits_.contains(unit);
   const auto id = units_.find(unit);
   return id && state_[*id].forward == level_;
 }
 
 bool PassWaves::onBack(std::int32_t unit) const {
+  if (backLevel_ == 0) return goalUnits_.contains(unit);
   const auto id = units_.find(unit);
   return id && state_[*id].backward == backLevel_ + 1;
 }
@@ -174,8 +141,14 @@ void PassWaves::reachForward(std::int32_t head, std::uint32_t link) {
   }
 }
 
-void PassWaves::reachBackward(std::int32_t tail, std::uint32_t link) {
+void PassWaves::reachBackward(std::int32_t tail, std::int32_t head, std::uint32_t link) {
   std::uint32_t id = 0;
+  // The sweep finds the head of each recorded arc by its id: a goal unit
+  // enters once an arc into it is followed.
+  if (backLevel_ == 0 && !enter(head, &id)) {
+    full_ = true;
+    return;
+  }
   if (!enter(tail, &id)) {
     full_ = true;
     return;
@@ -217,7 +190,7 @@ void PassWaves::follow(Wave wave, const Arc& arc) {
   if (wave == Wave::kForward) {
     if (onFront(arc.tail)) reachForward(arc.head, arc.link);
   } else if (onBack(arc.head)) {
-    reachBackward(arc.tail, arc.link);
+    reachBackward(arc.tail, arc.head, arc.link);
   }
 }
 
@@ -235,10 +208,15 @@ void PassWaves::take(Wave wave, const Arc& arc, const UnitFilter& farSide, Kept*
 }
 
 void PassWaves::followKept(Wave wave, Kept* kept) {
-  // Room for the units the arcs may enter, within the limit, at once.
-  const std::size_t expected = std::min(touchedLimit_, units_.size() + kept->arcs.size());
-  units_.reserve(expected);
-  state_.reserve(expected);
+  // Room for the units the arcs may enter (both ends of an arc into a goal
+  // unit), within the limit, at once.
+  const std::size_t expected = std::min(touchedLimit_, units_.size() + 2 * kept->arcs.size());
+  if (!tableMade_) {
+    makeTable(expected);
+  } else {
+    units_.reserve(expected);
+    state_.reserve(expected);
+  }
   for (std::size_t m = 0; m < kept->arcs.size() && !full_; ++m) follow(wave, kept->arcs[m]);
   kept->arcs.reset(0, chunkBytes_);
 }
@@ -264,6 +242,10 @@ bool PassWaves::pass(Wave wave) {
     fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
     fillFilter(farUnits, farSet, picks, kScanFilterBits, &far);
     fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
+  } else if (forward ? level_ == 1 : backLevel_ == 0) {
+    // A wave still at its first level: its frontier is its marker units.
+    fillFilter(forward ? ends_.starts : ends_.goals, forward ? startUnits_ : goalUnits_,
+               keys_.size(), kScanFilterBits, &near);
   } else {
     fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
   }
@@ -290,7 +272,6 @@ bool PassWaves::pass(Wave wave) {
       // other, so that the table's limit gives it up early. A direct arc
       // found ends the keeping: the list no longer grows.
       if (kept != nullptr && directArc_ == kNoId && kept->arcs.size() > roomLeft()) {
-        seed();
         followKept(wave, kept);
         kept = nullptr;
       }
@@ -298,7 +279,6 @@ bool PassWaves::pass(Wave wave) {
   }
   if (kept != nullptr) {
     if (directArc_ != kNoId) return true;
-    seed();
     followKept(wave, kept);
   }
   return finishPass(wave, scanned, probes, touchedBefore);
@@ -332,12 +312,12 @@ bool PassWaves::finishPass(Wave wave, std::size_t scanned, std::uint64_t probes,
   lastFrontier_ = frontierSize(wave);
   ++passes_;
   if (wave == Wave::kForward) {
-    frontBefore_ = front_.size();
+    frontBefore_ = frontCount();
     front_ = std::move(nextFront_);
     nextFront_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);
     ++level_;
   } else {
-    backBefore_ = back_.size();
+    backBefore_ = backCount();
     back_ = std::move(nextBack_);
     nextBack_ = ChunkedArray<std::uint32_t>(0, chunkBytes_);
     ++backLevel_;
@@ -386,11 +366,14 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
     if (state_[goals[i]].number < state_[id].number) id = goals[i];
   }
   result->chain.resize(chainUnits);
+  std::int32_t unit = state_[id].number;
   for (std::uint32_t d = chainUnits; d > 1; --d) {
-    result->chain[d - 1] = state_[id].number;
-    id = idOf(tailOf(keys_[state_[id].lastIn]));
+    result->chain[d - 1] = unit;
+    unit = tailOf(keys_[state_[id].lastIn]);
+    // A start unit on level 1 need not be in the table.
+    if (d > 2) id = idOf(unit);
   }
-  result->chain[0] = state_[id].number;
+  result->chain[0] = unit;
   result->outcome = WayOutcome::kFound;
 }
 
@@ -402,7 +385,7 @@ bool PassWaves::restartHolding(Wave wave) {
   if (restarted_) return false;
   const bool forward = wave == Wave::kForward;
   const std::size_t made = forward ? nextFront_.size() : nextBack_.size();
-  const std::size_t other = forward ? back_.size() : front_.size();
+  const std::size_t other = forward ? backCount() : frontCount();
   if (made <= kImbalance * other) return false;
   restarted_ = true;
   held_ = wave;
@@ -418,22 +401,23 @@ bool PassWaves::restartHolding(Wave wave) {
   frontBefore_ = 0;
   backBefore_ = 0;
   full_ = false;
-  seeded_ = false;
-  seed();
+  makeTable(units_.size());
+  recordStart_.push(0);
   return true;
 }
 
 PassWaves::Frontiers PassWaves::frontiers() const {
   const bool held = held_.has_value();
-  const std::size_t frontBefore = frontBefore_ == 0 ? front_.size() : frontBefore_;
-  const std::size_t backBefore = backBefore_ == 0 ? back_.size() : backBefore_;
-  return {front_.size(), back_.size(), frontBefore, backBefore, passes_, held};
+  const std::size_t frontBefore = frontBefore_ == 0 ? frontCount() : frontBefore_;
+  const std::size_t backBefore = backBefore_ == 0 ? backCount() : backBefore_;
+  return {frontCount(), backCount(), frontBefore, backBefore, passes_, held};
 }
 
 bool PassWaves::run(WaySearchResult* result) {
   if (firstPassCost(keys_, ends_) > budget_) return false;
   startUnits_ = UnitSet(ends_.starts, chunkBytes_);
   goalUnits_ = UnitSet(ends_.goals, chunkBytes_);
+  recordStart_.push(0);
   if (const auto met =
           ends_.smallestStartGoal([&](std::int32_t unit) { return goalUnits_.contains(unit); })) {
     result->chain = {*met};

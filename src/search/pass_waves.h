@@ -71,8 +71,8 @@ class PassWaves {
   // table would pass its limit.
   bool enter(std::int32_t unit, std::uint32_t* id);
   std::uint32_t idOf(std::int32_t unit) const { return units_.idOf(unit); }
-  // Enters the marker units into the table, once (see seeded_).
-  void seed();
+  // Makes the table, for about `expected` units within the limit.
+  void makeTable(std::size_t expected);
   // The units in the table, and those that may still enter it.
   std::size_t touched() const;
   std::size_t roomLeft() const;
@@ -88,16 +88,18 @@ class PassWaves {
                          unsigned hash = 0);
   bool finishPass(Wave wave, std::size_t scanned, std::uint64_t probes, std::size_t touchedBefore);
   std::size_t frontierSize(Wave wave) const;
-  // The frontiers' sizes, the marker units' before the seeding.
-  std::size_t frontCount() const { return seeded_ ? front_.size() : startUnits_.size(); }
-  std::size_t backCount() const { return seeded_ ? back_.size() : goalUnits_.size(); }
+  // The frontiers' sizes: all marker units while a wave is at its first
+  // level (see front_).
+  std::size_t frontCount() const { return level_ == 1 ? startUnits_.size() : front_.size(); }
+  std::size_t backCount() const { return backLevel_ == 0 ? goalUnits_.size() : back_.size(); }
   // Whether `unit` is on the forward frontier, or on the backward one.
   bool onFront(std::int32_t unit) const;
   bool onBack(std::int32_t unit) const;
   // The arc `link` from the forward frontier into `head`, or from `tail`
-  // into the backward frontier: its unit on the next level if it has none.
+  // into the backward frontier at `head`: its unit on the next level if it
+  // has none.
   void reachForward(std::int32_t head, std::uint32_t link);
-  void reachBackward(std::int32_t tail, std::uint32_t link);
+  void reachBackward(std::int32_t tail, std::int32_t head, std::uint32_t link);
   // An arc picked by a pass, with its ends.
   struct Arc {
     std::int32_t tail;
@@ -146,16 +148,20 @@ class PassWaves {
   UnitIndex units_;
   ChunkedArray<UnitState> state_;
 
-  // The start and the goal units as sets of numbers: the first pass tests
-  // the ends of an arc against them, and the marker units go into the
-  // table only once the first pass has not settled the answer (a direct
-  // arc or a start that is a goal), or has run out of room.
+  // The start and the goal units as sets of numbers. They are a wave's
+  // first level, and a marker unit enters the table only when a wave
+  // reaches it (it then gets its first level there): a wave from 1000
+  // start units towards a goal many levels away never enters them, and
+  // the first pass tests the ends of an arc against them before any unit
+  // enters.
   UnitSet startUnits_;
   UnitSet goalUnits_;
-  bool seeded_ = false;
+  bool tableMade_ = false;
 
   // The frontiers: ids on forward level level_ and on backward level
-  // backLevel_, and the levels being made.
+  // backLevel_, and the levels being made. A wave's first level is not
+  // listed: it is its marker units. The waves meet on the frontier a pass
+  // makes, whose units enter with the other wave's first level if theirs.
   ChunkedArray<std::uint32_t> front_;
   ChunkedArray<std::uint32_t> back_;
   ChunkedArray<std::uint32_t> nextFront_;
