@@ -21,12 +21,13 @@ struct Levels {
 };
 
 // Both balls by unit number: ids in order of entry, per id the number and
-// the levels.
+// the levels. A marker unit gets its first level when it enters.
 class Balls {
  public:
   // Room for about `expected` units before the table grows.
-  Balls(std::size_t expected, std::size_t chunkBytes)
-      : ids_(UnitIndex::hashed(expected, chunkBytes)),
+  Balls(const WayEnds& ends, std::size_t expected, std::size_t chunkBytes)
+      : ends_(ends),
+        ids_(UnitIndex::hashed(expected, chunkBytes)),
         numbers_(0, chunkBytes),
         levels_(0, chunkBytes) {
     numbers_.reserve(expected);
@@ -38,7 +39,8 @@ class Balls {
     const std::uint32_t id = ids_.insert(unit);
     if (id == before) {
       numbers_.push(unit);
-      levels_.push({0, 0});
+      levels_.push(
+          {ends_.startSet.contains(unit) ? 1u : 0u, ends_.goalSet.contains(unit) ? 1u : 0u});
     }
     return id;
   }
@@ -49,6 +51,7 @@ class Balls {
   const Levels& levels(std::uint32_t id) const { return levels_[id]; }
 
  private:
+  const WayEnds& ends_;
   UnitIndex ids_;
   ChunkedArray<std::int32_t> numbers_;
   ChunkedArray<Levels> levels_;
@@ -57,41 +60,32 @@ class Balls {
 class TwoWaves {
  public:
   TwoWaves(const LinkKeys& keys, const WayEnds& ends, std::size_t ballLimit, std::size_t chunkBytes)
-      : arcs_(keys, chunkBytes),
-        // The marker units and their first levels, within the limit.
-        balls_(std::min(4 * (ends.starts.size() + ends.goals.size()), ballLimit), chunkBytes),
+      : ends_(ends),
+        arcs_(keys, chunkBytes),
+        // Room for the marker units and their next levels, within the limit.
+        balls_(ends, std::min(4 * (ends.starts.size() + ends.goals.size()), ballLimit), chunkBytes),
         front_(0, chunkBytes),
         back_(0, chunkBytes),
         ballLimit_(ballLimit),
         buildCost_(keys.size() / kLinksPerBuildUnit),
-        chunkBytes_(chunkBytes) {
-    for (std::size_t i = 0; i < ends.starts.size(); ++i) {
-      const std::uint32_t id = balls_.enter(ends.starts[i]);
-      if (balls_.levels(id).forward == 0) {
-        balls_.levels(id).forward = 1;
-        front_.push(id);
-      }
-    }
-    for (std::size_t i = 0; i < ends.goals.size(); ++i) {
-      const std::uint32_t id = balls_.enter(ends.goals[i]);
-      if (balls_.levels(id).backward == 0) {
-        balls_.levels(id).backward = 1;
-        back_.push(id);
-      }
-    }
-  }
+        chunkBytes_(chunkBytes) {}
 
   // The answer, or none when the balls outgrow their limit.
   std::optional<WaySearchResult> run() {
     WaySearchResult result;
+    if (const auto met = levelOneMeeting()) {
+      result.chain = {*met};
+      result.outcome = WayOutcome::kFound;
+      return result;
+    }
     for (;;) {
       if (const std::uint32_t chainUnits = meeting()) {
         result.chain = answer(chainUnits);
         result.outcome = WayOutcome::kFound;
         return result;
       }
-      const std::size_t backSize = back_.size() - backStart_.back();
-      if (front_.size() == 0 || backSize == 0) return result;  // NOWAY
+      const std::size_t backSize = backCount();
+      if (frontCount() == 0 || backSize == 0) return result;  // NOWAY
       const bool fits = forwardNext(backSize) ? stepForward() : stepBackward();
       if (!fits) return std::nullopt;
     }
@@ -100,13 +94,46 @@ class TwoWaves {
  private:
   bool full() const { return balls_.size() > ballLimit_; }
 
+  // A wave's first level is its marker units, which enter the balls when
+  // the other wave reaches them or when the wave first steps (then listed
+  // as its frontier): a thin backward wave from a goal deep in the graph
+  // never enters the 1000 start units it meets at the last step.
+  std::size_t frontCount() const { return frontListed_ ? front_.size() : ends_.startSet.size(); }
+  std::size_t backCount() const {
+    return backListed_ ? back_.size() - backStart_.back() : ends_.goalSet.size();
+  }
+  void listFront() {
+    if (frontListed_) return;
+    frontListed_ = true;
+    front_.reserve(ends_.startSet.size());
+    ends_.startSet.forEach([&](std::int32_t unit) { front_.push(balls_.enter(unit)); });
+  }
+  void listBack() {
+    if (backListed_) return;
+    backListed_ = true;
+    back_.reserve(ends_.goalSet.size());
+    ends_.goalSet.forEach([&](std::int32_t unit) { back_.push(balls_.enter(unit)); });
+  }
+
+  // The smallest start unit that is a goal, tested from the smaller side.
+  std::optional<std::int32_t> levelOneMeeting() const {
+    if (ends_.goals.size() < ends_.starts.size()) {
+      bool any = false;
+      for (std::size_t i = 0; i < ends_.goals.size() && !any; ++i) {
+        any = ends_.startSet.contains(ends_.goals[i]);
+      }
+      if (!any) return std::nullopt;
+    }
+    return ends_.smallestStartGoal();
+  }
+
   // The smaller frontier steps next, a side whose buckets are not made yet
   // counted as if its frontier were larger by what making them costs (so
   // that the second side is made only when its steps save that much).
   bool forwardNext(std::size_t backSize) const {
     const bool tails = arcs_.built<ArcBuckets::ArcEnd::kTail>();
     const bool heads = arcs_.built<ArcBuckets::ArcEnd::kHead>();
-    const std::size_t forward = front_.size() + (tails ? 0 : buildCost_);
+    const std::size_t forward = frontCount() + (tails ? 0 : buildCost_);
     const std::size_t backward = backSize + (heads ? 0 : buildCost_);
     return forward <= backward;
   }
@@ -127,6 +154,7 @@ class TwoWaves {
   }
 
   bool stepForward() {
+    listFront();
     arcs_.prepare<ArcBuckets::ArcEnd::kTail>();
     ChunkedArray<std::uint32_t> next(0, chunkBytes_);
     const std::size_t count = front_.size();
@@ -148,6 +176,7 @@ class TwoWaves {
   // The backward levels lie one after another in back_: level j is
   // back_[backStart_[j] .. backStart_[j + 1]), the last one up to the end.
   bool stepBackward() {
+    listBack();
     arcs_.prepare<ArcBuckets::ArcEnd::kHead>();
     const std::size_t begin = backStart_.back();
     const std::size_t end = back_.size();
@@ -198,6 +227,7 @@ class TwoWaves {
   // (timed at 10^6 and 10^7 links).
   static constexpr std::size_t kLinksPerBuildUnit = 100;
 
+  const WayEnds& ends_;
   ArcBuckets arcs_;
   Balls balls_;
   ChunkedArray<std::uint32_t> front_;  // ids on forward level level_
@@ -207,6 +237,8 @@ class TwoWaves {
   std::uint32_t backLevel_ = 0;
   enum class Step { kNone, kForward, kBackward };
   Step lastStep_ = Step::kNone;  // the wave of the last step, see meeting()
+  bool frontListed_ = false;     // see frontCount()
+  bool backListed_ = false;
   std::size_t ballLimit_;
   std::size_t buildCost_;  // in frontier units, see forwardNext()
   std::size_t chunkBytes_;
@@ -221,9 +253,17 @@ class TwoWaves {
 std::vector<std::uint32_t> TwoWaves::markChainBeyond(std::uint32_t chainUnits) {
   const std::uint32_t beyond = chainUnits - level_;  // backward levels below the frontier's
   std::vector<std::uint32_t> marks;
-  for (std::size_t i = 0; i < front_.size(); ++i) {
-    const Levels& levels = balls_.levels(front_[i]);
-    if (levels.backward == beyond + 1) marks.push_back(front_[i]);
+  if (frontListed_) {
+    for (std::size_t i = 0; i < front_.size(); ++i) {
+      const Levels& levels = balls_.levels(front_[i]);
+      if (levels.backward == beyond + 1) marks.push_back(front_[i]);
+    }
+  } else {
+    // Level 1 unlisted: its chain units are the start units on the
+    // backward wave's last level.
+    for (std::size_t q = backStart_[beyond]; q < back_.size(); ++q) {
+      if (balls_.levels(back_[q]).forward == 1) marks.push_back(back_[q]);
+    }
   }
   // Along the arcs leaving the chain units when those are bucketed (the
   // chain is a small part of the backward ball), else along the arcs into

@@ -59,8 +59,8 @@ bool PassWaves::enter(std::int32_t unit, std::uint32_t* id) {
   *id = units_.insert(unit);
   if (*id == before) {
     // The marker units' first levels are theirs from the start.
-    state_.push(
-        {unit, startUnits_.contains(unit) ? 1u : 0u, goalUnits_.contains(unit) ? 1u : 0u, kNoId});
+    state_.push({unit, ends_.startSet.contains(unit) ? 1u : 0u,
+                 ends_.goalSet.contains(unit) ? 1u : 0u, kNoId});
   }
   return true;
 }
@@ -115,13 +115,13 @@ PassWaves::Arc PassWaves::arcAt(const LinkKey* block, std::uint32_t blockPlace, 
 }
 
 bool PassWaves::onFront(std::int32_t unit) const {
-  if (level_ == 1) return startUnits_.contains(unit);
+  if (level_ == 1) return ends_.startSet.contains(unit);
   const auto id = units_.find(unit);
   return id && state_[*id].forward == level_;
 }
 
 bool PassWaves::onBack(std::int32_t unit) const {
-  if (backLevel_ == 0) return goalUnits_.contains(unit);
+  if (backLevel_ == 0) return ends_.goalSet.contains(unit);
   const auto id = units_.find(unit);
   return id && state_[*id].backward == backLevel_ + 1;
 }
@@ -234,17 +234,18 @@ bool PassWaves::pass(Wave wave) {
   Kept firstKept{{}, ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
   if (first) {
-    const std::uint64_t picks = kFirstProbesPerUnit * (startUnits_.size() + goalUnits_.size());
+    const std::uint64_t picks =
+        kFirstProbesPerUnit * (ends_.startSet.size() + ends_.goalSet.size());
     const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
     const ChunkedArray<std::int32_t>& farUnits = forward ? ends_.goals : ends_.starts;
-    const UnitSet& nearSet = forward ? startUnits_ : goalUnits_;
-    const UnitSet& farSet = forward ? goalUnits_ : startUnits_;
+    const UnitSet& nearSet = forward ? ends_.startSet : ends_.goalSet;
+    const UnitSet& farSet = forward ? ends_.goalSet : ends_.startSet;
     fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
     fillFilter(farUnits, farSet, picks, kScanFilterBits, &far);
     fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
   } else if (forward ? level_ == 1 : backLevel_ == 0) {
     // A wave still at its first level: its frontier is its marker units.
-    fillFilter(forward ? ends_.starts : ends_.goals, forward ? startUnits_ : goalUnits_,
+    fillFilter(forward ? ends_.starts : ends_.goals, forward ? ends_.startSet : ends_.goalSet,
                keys_.size(), kScanFilterBits, &near);
   } else {
     fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
@@ -288,7 +289,7 @@ bool PassWaves::pass(Wave wave) {
 // start unit when it is a goal (level 1 would have met). The found unit is
 // the smallest goal there, reached by the last such arc.
 void PassWaves::considerDirect(const Arc& arc) {
-  if (!goalUnits_.contains(arc.head) || !startUnits_.contains(arc.tail)) return;
+  if (!ends_.goalSet.contains(arc.head) || !ends_.startSet.contains(arc.tail)) return;
   if (directArc_ == kNoId || arc.head <= directHead_) {
     directArc_ = arc.link;
     directHead_ = arc.head;
@@ -415,11 +416,8 @@ PassWaves::Frontiers PassWaves::frontiers() const {
 
 bool PassWaves::run(WaySearchResult* result) {
   if (firstPassCost(keys_, ends_) > budget_) return false;
-  startUnits_ = UnitSet(ends_.starts, chunkBytes_);
-  goalUnits_ = UnitSet(ends_.goals, chunkBytes_);
   recordStart_.push(0);
-  if (const auto met =
-          ends_.smallestStartGoal([&](std::int32_t unit) { return goalUnits_.contains(unit); })) {
+  if (const auto met = ends_.smallestStartGoal()) {
     result->chain = {*met};
     result->outcome = WayOutcome::kFound;
     return true;

@@ -90,8 +90,8 @@ class PassWaves {
   std::size_t frontierSize(Wave wave) const;
   // The frontiers' sizes: all marker units while a wave is at its first
   // level (see front_).
-  std::size_t frontCount() const { return level_ == 1 ? startUnits_.size() : front_.size(); }
-  std::size_t backCount() const { return backLevel_ == 0 ? goalUnits_.size() : back_.size(); }
+  std::size_t frontCount() const { return level_ == 1 ? ends_.startSet.size() : front_.size(); }
+  std::size_t backCount() const { return backLevel_ == 0 ? ends_.goalSet.size() : back_.size(); }
   // Whether `unit` is on the forward frontier, or on the backward one.
   bool onFront(std::int32_t unit) const;
   bool onBack(std::int32_t unit) const;
@@ -148,14 +148,11 @@ class PassWaves {
   UnitIndex units_;
   ChunkedArray<UnitState> state_;
 
-  // The start and the goal units as sets of numbers. They are a wave's
-  // first level, and a marker unit enters the table only when a wave
-  // reaches it (it then gets its first level there): a wave from 1000
-  // start units towards a goal many levels away never enters them, and
-  // the first pass tests the ends of an arc against them before any unit
-  // enters.
-  UnitSet startUnits_;
-  UnitSet goalUnits_;
+  // The start and the goal units (ends_'s sets) are the waves' first
+  // levels, and a marker unit enters the table only when a wave reaches it
+  // (it then gets its first level there): a wave from 1000 start units
+  // towards a goal many levels away never enters them, and the first pass
+  // tests the ends of an arc against them before any unit enters.
   bool tableMade_ = false;
 
   // The frontiers: ids on forward level level_ and on backward level

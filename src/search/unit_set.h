@@ -62,6 +62,18 @@ class UnitSet {
   // The distinct units.
   std::size_t size() const { return size_; }
 
+  // Calls `visit(unit)` for each distinct unit, in no order.
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    if (holdsFree_) visit(kFree);
+    for (std::size_t c = 0; c < slots_.chunkCount(); ++c) {
+      const std::int32_t* const chunk = slots_.chunk(c);
+      for (std::size_t i = 0, n = slots_.chunkLength(c); i < n; ++i) {
+        if (chunk[i] != kFree) visit(chunk[i]);
+      }
+    }
+  }
+
  private:
   // The mark of a free slot; the unit of that number is held apart.
   static constexpr std::int32_t kFree = std::numeric_limits<std::int32_t>::min();

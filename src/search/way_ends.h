@@ -1,6 +1,8 @@
 // WayEnds: the units of the start and goal markers of one path search,
 // collected by one pass over the markers, in marker order (a unit named by
-// several markers occurs several times).
+// several markers occurs several times), and the same as sets of distinct
+// units: they are the waves' first levels, which the searches test and
+// never copy into their tables of units touched.
 #ifndef KORVO_SEARCH_WAY_ENDS_H_
 #define KORVO_SEARCH_WAY_ENDS_H_
 
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "graph/graph.h"
+#include "search/unit_set.h"
 #include "search/way_search_storage.h"
 
 namespace korvo {
@@ -29,6 +32,9 @@ inline bool sameText(std::string_view a, std::string_view b) {
 struct WayEnds {
   ChunkedArray<std::int32_t> starts;
   ChunkedArray<std::int32_t> goals;
+  // Made only when both lists have units (a search runs).
+  UnitSet startSet;
+  UnitSet goalSet;
 
   WayEnds(const Graph& graph, std::string_view startValue, std::string_view goalValue,
           std::size_t chunkBytes)
@@ -43,6 +49,15 @@ struct WayEnds {
         if (sameText(value, goalValue)) goals.push(marker.unitNumber());
       }
     }
+    if (starts.size() == 0 || goals.size() == 0) return;
+    startSet = UnitSet(starts, chunkBytes);
+    goalSet = UnitSet(goals, chunkBytes);
+  }
+
+  // The answer on level 1, when the waves meet there: the smallest start
+  // unit that is a goal unit.
+  std::optional<std::int32_t> smallestStartGoal() const {
+    return smallestStartGoal([&](std::int32_t unit) { return goalSet.contains(unit); });
   }
 
   // The answer on level 1, when the waves meet there: the smallest start
