@@ -32,31 +32,21 @@ class UnitSet {
     mask_ = slots - 1;
     slots_.reset(slots, chunkBytes);
     slots_.fill(kFree);
-    const auto table = slots_.view();
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const std::int32_t unit = units[i];
-      if (unit == kFree) {
-        size_ += holdsFree_ ? 0 : 1;
-        holdsFree_ = true;
-        continue;
-      }
-      std::size_t slot = home(unit);
-      while (table[slot] != kFree && table[slot] != unit) slot = (slot + 1) & mask_;
-      if (table[slot] == kFree) {
-        table[slot] = unit;
-        ++size_;
-      }
+    // One chunk (up to 2^18 units with the default chunks) is read through
+    // a plain pointer: the chunked addressing costs a load and two
+    // operations a probe, a good part of a small set's cost.
+    if (slots_.chunkCount() == 1) {
+      flat_ = slots_.chunk(0);
+      insertAll(units, flat_);
+    } else {
+      insertAll(units, slots_.view());
     }
   }
 
   bool contains(std::int32_t unit) const {
     if (unit == kFree) return holdsFree_;
     if (slots_.size() == 0) return false;
-    for (std::size_t slot = home(unit);; slot = (slot + 1) & mask_) {
-      const std::int32_t held = slots_[slot];
-      if (held == unit) return true;
-      if (held == kFree) return false;
-    }
+    return flat_ != nullptr ? holds(flat_, unit) : holds(slots_, unit);
   }
 
   // The distinct units.
@@ -82,7 +72,35 @@ class UnitSet {
     return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
   }
 
+  template <typename Table>
+  void insertAll(const ChunkedArray<std::int32_t>& units, Table table) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const std::int32_t unit = units[i];
+      if (unit == kFree) {
+        size_ += holdsFree_ ? 0 : 1;
+        holdsFree_ = true;
+        continue;
+      }
+      std::size_t slot = home(unit);
+      while (table[slot] != kFree && table[slot] != unit) slot = (slot + 1) & mask_;
+      if (table[slot] == kFree) {
+        table[slot] = unit;
+        ++size_;
+      }
+    }
+  }
+
+  template <typename Table>
+  bool holds(const Table& table, std::int32_t unit) const {
+    for (std::size_t slot = home(unit);; slot = (slot + 1) & mask_) {
+      const std::int32_t held = table[slot];
+      if (held == unit) return true;
+      if (held == kFree) return false;
+    }
+  }
+
   ChunkedArray<std::int32_t> slots_;
+  std::int32_t* flat_ = nullptr;  // slots_'s one chunk, when it has one
   std::size_t mask_ = 0;
   unsigned shift_ = 32;
   std::size_t size_ = 0;
