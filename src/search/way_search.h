@@ -52,6 +52,15 @@
 // head and its walk back the last such arc into it, and the table of units
 // touched is never made.
 //
+// A wave's first level is its marker units, held once as sets of numbers
+// (way_ends.h) and never copied into a table: a unit gets its first levels
+// from the sets when it enters one, so a unit the waves share has both
+// levels from its entry on, and they first share it on the frontier that
+// entered it. A wave that never stepped has no list of its first level;
+// where the forward wave never stepped, the chain units of level 1 are the
+// start units on the backward wave's last level, and the passes' walk back
+// reads its start unit off the last arc.
+//
 // Levels are made by one pass over the link keys per level while that stays
 // cheap (the tail of each arc tested against a filter of the forward
 // frontier, or its head against one of the backward frontier, eight links
