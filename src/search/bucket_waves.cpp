@@ -59,8 +59,10 @@ class Balls {
 
 class TwoWaves {
  public:
-  TwoWaves(const LinkKeys& keys, const WayEnds& ends, std::size_t ballLimit, std::size_t chunkBytes)
+  TwoWaves(const LinkKeys& keys, const WayEnds& ends, const StepHint& hint, std::size_t ballLimit,
+           std::size_t chunkBytes)
       : ends_(ends),
+        hint_(hint),
         arcs_(keys, chunkBytes),
         // Room for the marker units and their next levels, within the limit.
         balls_(ends, std::min(4 * (ends.starts.size() + ends.goals.size()), ballLimit), chunkBytes),
@@ -133,6 +135,11 @@ class TwoWaves {
   bool forwardNext(std::size_t backSize) const {
     const bool tails = arcs_.built<ArcBuckets::ArcEnd::kTail>();
     const bool heads = arcs_.built<ArcBuckets::ArcEnd::kHead>();
+    // A first step that the passes saw make more units than the balls hold
+    // goes last.
+    const bool forwardOverflows = !frontListed_ && hint_.forward > ballLimit_;
+    const bool backwardOverflows = !backListed_ && hint_.backward > ballLimit_;
+    if (forwardOverflows != backwardOverflows) return backwardOverflows;
     const std::size_t forward = frontCount() + (tails ? 0 : buildCost_);
     const std::size_t backward = backSize + (heads ? 0 : buildCost_);
     return forward <= backward;
@@ -228,6 +235,7 @@ class TwoWaves {
   static constexpr std::size_t kLinksPerBuildUnit = 100;
 
   const WayEnds& ends_;
+  StepHint hint_;  // see forwardNext()
   ArcBuckets arcs_;
   Balls balls_;
   ChunkedArray<std::uint32_t> front_;  // ids on forward level level_
@@ -333,9 +341,10 @@ std::vector<std::int32_t> TwoWaves::answer(std::uint32_t chainUnits) {
 }  // namespace
 
 std::optional<WaySearchResult> findWayInBuckets(const LinkKeys& keys, const WayEnds& ends,
-                                                std::size_t ballLimit, std::size_t chunkBytes) {
+                                                const StepHint& hint, std::size_t ballLimit,
+                                                std::size_t chunkBytes) {
   if (keys.size() >= kNoId) return std::nullopt;
-  TwoWaves waves(keys, ends, ballLimit, chunkBytes);
+  TwoWaves waves(keys, ends, hint, ballLimit, chunkBytes);
   return waves.run();
 }
 

@@ -29,11 +29,21 @@
 
 namespace korvo {
 
+// What passes before saw of the waves: the size of the last level each
+// wave made (0 when it made none). A wave whose level there held more units
+// than the balls have room for does not step first: a start with a great
+// many links out lets the backward wave go to meet it, as in the passes.
+struct StepHint {
+  std::size_t forward = 0;
+  std::size_t backward = 0;
+};
+
 // The answer for start and goal units `ends` (neither empty), or none when
 // the balls reach more than `ballLimit` units first (or the links are too
 // many for 32-bit places). Throws std::bad_alloc.
 std::optional<WaySearchResult> findWayInBuckets(const LinkKeys& keys, const WayEnds& ends,
-                                                std::size_t ballLimit, std::size_t chunkBytes);
+                                                const StepHint& hint, std::size_t ballLimit,
+                                                std::size_t chunkBytes);
 
 }  // namespace korvo
 

@@ -643,9 +643,10 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
 }  // namespace
 
 WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Grouping grouping,
-                                  std::size_t ballLimit, std::size_t chunkBytes) {
+                                  const StepHint& hint, std::size_t ballLimit,
+                                  std::size_t chunkBytes) {
   if (grouping == Grouping::kBuckets) {
-    if (auto answer = findWayInBuckets(keys, ends, ballLimit, chunkBytes)) return *answer;
+    if (auto answer = findWayInBuckets(keys, ends, hint, ballLimit, chunkBytes)) return *answer;
   }
   WaySearchResult result;
   FirstLevels levels;

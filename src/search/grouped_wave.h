@@ -9,17 +9,19 @@
 
 #include <cstddef>
 
+#include "search/bucket_waves.h"
 #include "search/way_ends.h"
 #include "search/way_search.h"
 
 namespace korvo {
 
 // The answer for start and goal units `ends` (neither empty), with the arcs
-// grouped as `grouping` says (waves over buckets that reach more than
-// `ballLimit` units give way to the grouping by tail). Throws
-// std::bad_alloc.
+// grouped as `grouping` says (waves over buckets, with what the passes saw
+// in `hint`, that reach more than `ballLimit` units give way to the
+// grouping by tail). Throws std::bad_alloc.
 WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Grouping grouping,
-                                  std::size_t ballLimit, std::size_t chunkBytes);
+                                  const StepHint& hint, std::size_t ballLimit,
+                                  std::size_t chunkBytes);
 
 }  // namespace korvo
 

@@ -411,7 +411,8 @@ PassWaves::Frontiers PassWaves::frontiers() const {
   const bool held = held_.has_value();
   const std::size_t frontBefore = frontBefore_ == 0 ? frontCount() : frontBefore_;
   const std::size_t backBefore = backBefore_ == 0 ? backCount() : backBefore_;
-  return {frontCount(), backCount(), frontBefore, backBefore, passes_, held};
+  return {frontCount(), backCount(),    frontBefore, backBefore,
+          level_ > 1,   backLevel_ > 0, passes_,     held};
 }
 
 bool PassWaves::run(WaySearchResult* result) {

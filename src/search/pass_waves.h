@@ -47,13 +47,15 @@ class PassWaves {
   bool run(WaySearchResult* result);
 
   // After run() gave up: the frontiers' sizes, each one's size before its
-  // wave's last step (the same when it made none), how many passes ran, and
-  // whether a wave is held at its seeds.
+  // wave's last step (the same when it made none), whether each wave made a
+  // level, how many passes ran, and whether a wave is held at its seeds.
   struct Frontiers {
     std::size_t forward;
     std::size_t backward;
     std::size_t forwardBefore;
     std::size_t backwardBefore;
+    bool forwardStepped;
+    bool backwardStepped;
     std::size_t passes;
     bool held;
   };

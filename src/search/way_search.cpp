@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "search/bucket_waves.h"
 #include "search/grouped_wave.h"
 #include "search/pass_waves.h"
 #include "search/way_ends.h"
@@ -84,15 +85,19 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
   Grouping grouping = settings.grouping.value_or(Grouping::kByTail);
+  StepHint hint;
   // The passes name links by 32-bit places.
   if (budget != 0 && keys.size() < kNoId) {
     PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
     if (waves.run(&result)) return result;
-    grouping = settings.grouping.value_or(groupingAfter(waves.frontiers()));
+    const PassWaves::Frontiers frontiers = waves.frontiers();
+    grouping = settings.grouping.value_or(groupingAfter(frontiers));
+    hint.forward = frontiers.forwardStepped ? frontiers.forward : 0;
+    hint.backward = frontiers.backwardStepped ? frontiers.backward : 0;
   }
   const std::size_t ballLimit =
       settings.ballLimit.value_or(keys.size() / kLinksPerBallUnit + kBallFloor);
-  return findWayByGrouping(keys, ends, grouping, ballLimit, settings.chunkBytes);
+  return findWayByGrouping(keys, ends, grouping, hint, ballLimit, settings.chunkBytes);
 }
 
 WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,
