@@ -23,7 +23,8 @@ constexpr std::size_t kScanBlock = 256;
 constexpr std::uint64_t kScanFilterBits = std::uint64_t{1} << 18;
 
 // A wave whose new level is this many times the other wave's frontier,
-// when it fills the table, is held at its seeds (see restartHolding).
+// when it fills the table or while the first pass keeps its arcs, is held
+// at its seeds (see restartHolding and pass).
 constexpr std::uint64_t kImbalance = 8;
 
 }  // namespace
@@ -251,6 +252,7 @@ bool PassWaves::pass(Wave wave) {
     fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
   }
   const std::size_t touchedBefore = touched();
+  const std::size_t otherFrontier = forward ? backCount() : frontCount();
   std::uint64_t probes = 0;
   std::size_t scanned = 0;
   // The places of the arcs picked in a block.
@@ -268,10 +270,23 @@ bool PassWaves::pass(Wave wave) {
       for (std::size_t m = 0; m < count; ++m) {
         take(wave, arcAt(key, place, picked[m]), far, kept);
       }
-      // Past the room left in the table (one start with a great many
-      // links) the kept arcs are followed and the pass goes on as any
-      // other, so that the table's limit gives it up early. A direct arc
-      // found ends the keeping: the list no longer grows.
+      // A first level many times the other wave's (one start with a great
+      // many links out, a goal with a great many in): the wave is held at
+      // its marker units before any unit enters, and the other wave's
+      // passes go to meet it. The other wave's first pass finds the direct
+      // arcs this one has not read.
+      if (kept != nullptr && directArc_ == kNoId && !restarted_ &&
+          kept->arcs.size() > kImbalance * otherFrontier) {
+        restarted_ = true;
+        held_ = wave;
+        heldLevel_ = kept->arcs.size();
+        spent_ += scanned;
+        return true;
+      }
+      // Past the room left in the table the kept arcs are followed and the
+      // pass goes on as any other, so that the table's limit gives it up
+      // early. A direct arc found ends the keeping: the list no longer
+      // grows.
       if (kept != nullptr && directArc_ == kNoId && kept->arcs.size() > roomLeft()) {
         followKept(wave, kept);
         kept = nullptr;
@@ -390,6 +405,7 @@ bool PassWaves::restartHolding(Wave wave) {
   if (made <= kImbalance * other) return false;
   restarted_ = true;
   held_ = wave;
+  heldLevel_ = made;
   state_.reset(0, chunkBytes_);
   for (ChunkedArray<std::uint32_t>* list :
        {&front_, &back_, &nextFront_, &nextBack_, &arcs_, &recordStart_}) {
@@ -411,8 +427,17 @@ PassWaves::Frontiers PassWaves::frontiers() const {
   const bool held = held_.has_value();
   const std::size_t frontBefore = frontBefore_ == 0 ? frontCount() : frontBefore_;
   const std::size_t backBefore = backBefore_ == 0 ? backCount() : backBefore_;
-  return {frontCount(), backCount(),    frontBefore, backBefore,
-          level_ > 1,   backLevel_ > 0, passes_,     held};
+  // A held wave's level: the one it was held for.
+  const std::size_t heldForward = held_ == Wave::kForward ? heldLevel_ : 0;
+  const std::size_t heldBackward = held_ == Wave::kBackward ? heldLevel_ : 0;
+  return {frontCount(),
+          backCount(),
+          frontBefore,
+          backBefore,
+          level_ > 1 ? front_.size() : heldForward,
+          backLevel_ > 0 ? back_.size() : heldBackward,
+          passes_,
+          held};
 }
 
 bool PassWaves::run(WaySearchResult* result) {

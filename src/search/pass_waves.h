@@ -47,15 +47,16 @@ class PassWaves {
   bool run(WaySearchResult* result);
 
   // After run() gave up: the frontiers' sizes, each one's size before its
-  // wave's last step (the same when it made none), whether each wave made a
-  // level, how many passes ran, and whether a wave is held at its seeds.
+  // wave's last step (the same when it made none), the size of the last
+  // level each wave made (for a wave held at its seeds, the level it was
+  // held for; 0 when none), how many passes ran, and whether a wave is held.
   struct Frontiers {
     std::size_t forward;
     std::size_t backward;
     std::size_t forwardBefore;
     std::size_t backwardBefore;
-    bool forwardStepped;
-    bool backwardStepped;
+    std::size_t forwardMade;
+    std::size_t backwardMade;
     std::size_t passes;
     bool held;
   };
@@ -136,7 +137,8 @@ class PassWaves {
   std::size_t chunkBytes_;
   bool full_ = false;  // the table reached its limit during the last pass
   bool restarted_ = false;
-  std::optional<Wave> held_;  // a wave held at its first level after a restart
+  std::optional<Wave> held_;   // a wave held at its first level after a restart
+  std::size_t heldLevel_ = 0;  // the size of the level it was held for, at least
 
   // Per unit touched, by id: its number, its forward level (0: none), its
   // backward level plus one (0: none) and the link that gave it its

@@ -92,8 +92,8 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
     if (waves.run(&result)) return result;
     const PassWaves::Frontiers frontiers = waves.frontiers();
     grouping = settings.grouping.value_or(groupingAfter(frontiers));
-    hint.forward = frontiers.forwardStepped ? frontiers.forward : 0;
-    hint.backward = frontiers.backwardStepped ? frontiers.backward : 0;
+    hint.forward = frontiers.forwardMade;
+    hint.backward = frontiers.backwardMade;
   }
   const std::size_t ballLimit =
       settings.ballLimit.value_or(keys.size() / kLinksPerBallUnit + kBallFloor);
