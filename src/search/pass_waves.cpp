@@ -271,12 +271,15 @@ bool PassWaves::pass(Wave wave) {
         take(wave, arcAt(key, place, picked[m]), far, kept);
       }
       // A first level many times the other wave's (one start with a great
-      // many links out, a goal with a great many in): the wave is held at
-      // its marker units before any unit enters, and the other wave's
-      // passes go to meet it. The other wave's first pass finds the direct
-      // arcs this one has not read.
+      // many links out, a goal with a great many in), and large enough that
+      // entering it costs more than a pass: the wave is held at its marker
+      // units before any unit enters, and the other wave's passes go to
+      // meet it. The other wave's first pass finds the direct arcs this one
+      // has not read. (The kept arcs include the few false hits of both
+      // filters: on a full host, a dozen for one start unit.)
       if (kept != nullptr && directArc_ == kNoId && !restarted_ &&
-          kept->arcs.size() > kImbalance * otherFrontier) {
+          kept->arcs.size() > kImbalance * otherFrontier &&
+          kTouchCost * kept->arcs.size() > keys_.size()) {
         restarted_ = true;
         held_ = wave;
         heldLevel_ = kept->arcs.size();
