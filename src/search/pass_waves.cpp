@@ -277,10 +277,9 @@ bool PassWaves::pass(Wave wave) {
       // meet it. The other wave's first pass finds the direct arcs this one
       // has not read. (The kept arcs include the few false hits of both
       // filters: on a full host, a dozen for one start unit.)
-      if (kept != nullptr && directArc_ == kNoId && !restarted_ &&
+      if (kept != nullptr && directArc_ == kNoId && !held_ &&
           kept->arcs.size() > kImbalance * otherFrontier &&
           kTouchCost * kept->arcs.size() > keys_.size()) {
-        restarted_ = true;
         held_ = wave;
         heldLevel_ = kept->arcs.size();
         spent_ += scanned;
@@ -401,12 +400,11 @@ void PassWaves::answer(std::uint32_t chainUnits, WaySearchResult* result) {
 // links out, a goal with a great many in), starts over with that wave held
 // at its first level, so that the other wave alone goes on to meet it.
 bool PassWaves::restartHolding(Wave wave) {
-  if (restarted_) return false;
+  if (held_) return false;  // once a search
   const bool forward = wave == Wave::kForward;
   const std::size_t made = forward ? nextFront_.size() : nextBack_.size();
   const std::size_t other = forward ? backCount() : frontCount();
   if (made <= kImbalance * other) return false;
-  restarted_ = true;
   held_ = wave;
   heldLevel_ = made;
   state_.reset(0, chunkBytes_);

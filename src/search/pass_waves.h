@@ -135,9 +135,8 @@ class PassWaves {
   std::uint64_t budget_;
   std::size_t touchedLimit_;
   std::size_t chunkBytes_;
-  bool full_ = false;  // the table reached its limit during the last pass
-  bool restarted_ = false;
-  std::optional<Wave> held_;   // a wave held at its first level after a restart
+  bool full_ = false;          // the table reached its limit during the last pass
+  std::optional<Wave> held_;   // a wave held at its first level, once a search
   std::size_t heldLevel_ = 0;  // the size of the level it was held for, at least
 
   // Per unit touched, by id: its number, its forward level (0: none), its
