@@ -75,11 +75,6 @@ class TwoWaves {
   // The answer, or none when the balls outgrow their limit.
   std::optional<WaySearchResult> run() {
     WaySearchResult result;
-    if (const auto met = levelOneMeeting()) {
-      result.chain = {*met};
-      result.outcome = WayOutcome::kFound;
-      return result;
-    }
     for (;;) {
       if (const std::uint32_t chainUnits = meeting()) {
         result.chain = answer(chainUnits);
@@ -115,18 +110,6 @@ class TwoWaves {
     backListed_ = true;
     back_.reserve(ends_.goalSet.size());
     ends_.goalSet.forEach([&](std::int32_t unit) { back_.push(balls_.enter(unit)); });
-  }
-
-  // The smallest start unit that is a goal, tested from the smaller side.
-  std::optional<std::int32_t> levelOneMeeting() const {
-    if (ends_.goals.size() < ends_.starts.size()) {
-      bool any = false;
-      for (std::size_t i = 0; i < ends_.goals.size() && !any; ++i) {
-        any = ends_.startSet.contains(ends_.goals[i]);
-      }
-      if (!any) return std::nullopt;
-    }
-    return ends_.smallestStartGoal();
   }
 
   // The smaller frontier steps next, a side whose buckets are not made yet

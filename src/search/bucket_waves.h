@@ -38,7 +38,8 @@ struct StepHint {
   std::size_t backward = 0;
 };
 
-// The answer for start and goal units `ends` (neither empty), or none when
+// The answer for start and goal units `ends` (neither empty, no start unit
+// a goal), or none when
 // the balls reach more than `ballLimit` units first (or the links are too
 // many for 32-bit places). Throws std::bad_alloc.
 std::optional<WaySearchResult> findWayInBuckets(const LinkKeys& keys, const WayEnds& ends,

@@ -615,17 +615,12 @@ bool dropIndexForWave(const UnitIndex& index, std::uint32_t unitCount, std::size
   return index.hashedBytes() != 0 && held <= limit && held + wave > limit;
 }
 
-// Levels 1 and 2 from the first pass: true when they settle the answer.
+// Levels 1 and 2 from the first pass: true when they settle the answer
+// (no start unit is a goal: the caller answered that).
 bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_t chunkBytes,
                            FirstLevels* levels, WaySearchResult* result) {
   UnitIndex starts = markerIndex(ends.starts, chunkBytes);
   UnitIndex goals = markerIndex(ends.goals, chunkBytes);
-  if (const auto met =
-          ends.smallestStartGoal([&](std::int32_t unit) { return goals.find(unit).has_value(); })) {
-    result->chain = {*met};
-    result->outcome = WayOutcome::kFound;
-    return true;
-  }
   UnitFilter filter;
   filter.reset(starts.size(), keys.size());
   forEachUnit(ends.starts, [&](std::int32_t unit) { filter.add(unit); });

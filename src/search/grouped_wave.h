@@ -15,7 +15,8 @@
 
 namespace korvo {
 
-// The answer for start and goal units `ends` (neither empty), with the arcs
+// The answer for start and goal units `ends` (neither empty, and no start
+// unit a goal: findWayWith answers that on level 1), with the arcs
 // grouped as `grouping` says (waves over buckets, with what the passes saw
 // in `hint`, that reach more than `ballLimit` units give way to the
 // grouping by tail). Throws std::bad_alloc.

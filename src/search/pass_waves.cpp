@@ -228,28 +228,25 @@ bool PassWaves::pass(Wave wave) {
   // only) the other side's marker units, tested on the arcs picked.
   UnitFilter near;
   UnitFilter far;
-  // The first pass's filters are of the marker units, which may not be in
-  // the table yet; its filter of the far side and the one by the other
-  // hash test only the arcs picked.
+  // The first pass's filter of the far side and the one by the other hash
+  // test only the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
   Kept firstKept{{}, ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
+  // A wave still at its first level scans for its marker units.
+  const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
+  const UnitSet& nearSet = forward ? ends_.startSet : ends_.goalSet;
+  if (forward ? level_ == 1 : backLevel_ == 0) {
+    fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
+  } else {
+    fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
+  }
   if (first) {
     const std::uint64_t picks =
         kFirstProbesPerUnit * (ends_.startSet.size() + ends_.goalSet.size());
-    const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
-    const ChunkedArray<std::int32_t>& farUnits = forward ? ends_.goals : ends_.starts;
-    const UnitSet& nearSet = forward ? ends_.startSet : ends_.goalSet;
-    const UnitSet& farSet = forward ? ends_.goalSet : ends_.startSet;
-    fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
-    fillFilter(farUnits, farSet, picks, kScanFilterBits, &far);
+    fillFilter(forward ? ends_.goals : ends_.starts, forward ? ends_.goalSet : ends_.startSet,
+               picks, kScanFilterBits, &far);
     fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
-  } else if (forward ? level_ == 1 : backLevel_ == 0) {
-    // A wave still at its first level: its frontier is its marker units.
-    fillFilter(forward ? ends_.starts : ends_.goals, forward ? ends_.startSet : ends_.goalSet,
-               keys_.size(), kScanFilterBits, &near);
-  } else {
-    fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
   }
   const std::size_t touchedBefore = touched();
   const std::size_t otherFrontier = forward ? backCount() : frontCount();
@@ -444,11 +441,6 @@ PassWaves::Frontiers PassWaves::frontiers() const {
 bool PassWaves::run(WaySearchResult* result) {
   if (firstPassCost(keys_, ends_) > budget_) return false;
   recordStart_.push(0);
-  if (const auto met = ends_.smallestStartGoal()) {
-    result->chain = {*met};
-    result->outcome = WayOutcome::kFound;
-    return true;
-  }
   for (;;) {
     if (directArc_ != kNoId) {
       result->chain = {tailOf(keys_[directArc_]), directHead_};

@@ -39,6 +39,8 @@ class PassWaves {
   // pass has run.
   static std::uint64_t firstPassCost(const LinkKeys& keys, const WayEnds& ends);
 
+  // `ends`: neither side empty, and no start unit a goal (findWayWith
+  // answers that on level 1).
   PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
             std::size_t touchedLimit, std::size_t chunkBytes);
 

@@ -55,19 +55,18 @@ struct WayEnds {
   }
 
   // The answer on level 1, when the waves meet there: the smallest start
-  // unit that is a goal unit.
+  // unit that is a goal unit. Whether there is one is tested from the
+  // smaller side first (one goal against 1000 starts: one lookup).
   std::optional<std::int32_t> smallestStartGoal() const {
-    return smallestStartGoal([&](std::int32_t unit) { return goalSet.contains(unit); });
-  }
-
-  // The answer on level 1, when the waves meet there: the smallest start
-  // unit that `isGoal` says is a goal unit.
-  template <typename IsGoal>
-  std::optional<std::int32_t> smallestStartGoal(IsGoal isGoal) const {
+    if (goals.size() < starts.size()) {
+      bool any = false;
+      for (std::size_t i = 0; i < goals.size() && !any; ++i) any = startSet.contains(goals[i]);
+      if (!any) return std::nullopt;
+    }
     std::optional<std::int32_t> found;
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::int32_t unit = starts[i];
-      if ((!found || unit < *found) && isGoal(unit)) found = unit;
+      if ((!found || unit < *found) && goalSet.contains(unit)) found = unit;
     }
     return found;
   }

@@ -80,6 +80,13 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
     result.outcome = WayOutcome::kNoGoal;
     return result;
   }
+  // The waves meet on level 1: every way of searching below may take it
+  // that no start unit is a goal.
+  if (const auto met = ends.smallestStartGoal()) {
+    result.chain = {*met};
+    result.outcome = WayOutcome::kFound;
+    return result;
+  }
   const LinkKeys& keys = graph.linkKeys();
   const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys, ends));
   const std::size_t touchedLimit =
