@@ -61,17 +61,17 @@ class ArcBuckets {
   // anywhere in the link keys. Call in this order, some units apart, after
   // prepare().
   template <ArcEnd kEnd>
-  void prefetchEnds(std::int32_t unit) const {
+  KORVO_PREFETCH_INLINE void prefetchEnds(std::int32_t unit) const {
     prefetch(&sideOf<kEnd>().ends[bucketOf(unit, shift_)]);
   }
   template <ArcEnd kEnd>
-  void prefetchLinks(std::int32_t unit) const {
+  KORVO_PREFETCH_INLINE void prefetchLinks(std::int32_t unit) const {
     const Side& side = sideOf<kEnd>();
     const std::uint32_t e = side.ends[bucketOf(unit, shift_)];
     if (e < side.links.size()) prefetch(&side.links[e]);
   }
   template <ArcEnd kEnd>
-  void prefetchKeys(std::int32_t unit) const {
+  KORVO_PREFETCH_INLINE void prefetchKeys(std::int32_t unit) const {
     const Side& side = sideOf<kEnd>();
     const std::size_t b = bucketOf(unit, shift_);
     for (std::uint32_t e = side.ends[b], stop = side.ends[b + 1]; e != stop; ++e) {

@@ -132,8 +132,8 @@ class TwoWaves {
   // will read, kAhead units before it: its bucket's bounds first, then its
   // bucket, then the keys.
   template <ArcBuckets::ArcEnd kEnd>
-  void prefetchAhead(const ChunkedArray<std::uint32_t>& list, std::size_t place,
-                     std::size_t count) const {
+  KORVO_PREFETCH_INLINE void prefetchAhead(const ChunkedArray<std::uint32_t>& list,
+                                           std::size_t place, std::size_t count) const {
     if (place + 3 * kAhead < count) {
       arcs_.prefetchEnds<kEnd>(balls_.number(list[place + 3 * kAhead]));
     }

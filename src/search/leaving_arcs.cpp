@@ -22,7 +22,7 @@ struct ArcIds {
 };
 
 // Asks for the index slots of both of a link's units ahead of their use.
-void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
+KORVO_PREFETCH_INLINE void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
   index.prefetch(key.unitNumber);
   index.prefetch(key.secondUnitNumber);
 }
@@ -32,7 +32,7 @@ void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
 // nothing for an offset table).
 struct FoundIds {
   const UnitIndex& index;
-  void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
+  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
@@ -46,7 +46,7 @@ struct FoundIds {
 struct InsertedIds {
   UnitIndex& index;
   ChunkedArray<std::uint32_t>& offsets;
-  void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
+  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;

@@ -80,7 +80,7 @@ class UnitIndex {
   }
 
   // Asks for the memory that insert(), idOf() or find() of `unit` will read.
-  void prefetch(std::int32_t unit) const {
+  KORVO_PREFETCH_INLINE void prefetch(std::int32_t unit) const {
     if (!isOffsetTable() && !inDenseRange(unit)) korvo::prefetch(&slots_[home(unit)]);
   }
 

@@ -29,9 +29,19 @@ namespace korvo {
 // The id that names nothing: no unit, no link.
 inline constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 
+// GCC takes a function that only prefetches for one without effects, and
+// drops the calls to it that it has not inlined by then: every function
+// that wraps prefetch() is inlined at once, or its prefetch is never
+// issued.
+#if defined(__GNUC__)
+#  define KORVO_PREFETCH_INLINE __attribute__((always_inline)) inline
+#else
+#  define KORVO_PREFETCH_INLINE inline
+#endif
+
 // Asks for the cache line at `address` ahead of its use (for writing when
 // `forWrite`).
-inline void prefetch(const void* address, bool forWrite = false) {
+KORVO_PREFETCH_INLINE void prefetch(const void* address, bool forWrite = false) {
 #if defined(__GNUC__)
   if (forWrite) {
     __builtin_prefetch(address, 1);
