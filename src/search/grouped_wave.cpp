@@ -368,7 +368,10 @@ class WalkBack {
         if (id < index.denseSize()) name(id, static_cast<std::int32_t>(id + index.bias()));
       }
     }
-    index.forEachHashed([&](std::int32_t unit, std::uint32_t id) { name(id, unit); });
+    index.forEachHashed([&](std::int32_t unit, std::uint32_t id) { name(id, unit); },
+                        [&](std::uint32_t id) KORVO_PREFETCH_INLINE {
+                          if (reached_.contains(id)) prefetch(&levels_[place(id)]);
+                        });
   }
 
  private:

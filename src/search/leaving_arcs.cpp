@@ -22,7 +22,7 @@ struct ArcIds {
 };
 
 // Asks for the index slots of both of a link's units ahead of their use.
-KORVO_PREFETCH_INLINE void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
+KORVO_PREFETCH_INLINE inline void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
   index.prefetch(key.unitNumber);
   index.prefetch(key.secondUnitNumber);
 }

@@ -124,6 +124,22 @@ class UnitIndex {
     }
   }
 
+  // The same, with `ahead(id)` called for the id that is visited
+  // kVisitAhead slots later first, so that what the visit will read by id
+  // (anywhere in memory: ids follow no slot order) can be asked for.
+  template <typename Visit, typename Ahead>
+  void forEachHashed(Visit visit, Ahead ahead) const {
+    for (std::size_t i = 0; i < slotCount_; ++i) {
+      if (i + kVisitAhead < slotCount_) {
+        const Slot& later = slots_[i + kVisitAhead];
+        if (later.id != kEmpty) ahead(later.id);
+      }
+      const Slot& slot = slots_[i];
+      if (slot.id != kEmpty) visit(slot.unit, slot.id);
+    }
+  }
+  static constexpr std::size_t kVisitAhead = 16;
+
   // Offset table only, no hashed numbers.
   bool isOffsetTable() const { return slotCount_ == 0; }
 

@@ -31,17 +31,18 @@ inline constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 
 // GCC takes a function that only prefetches for one without effects, and
 // drops the calls to it that it has not inlined by then: every function
-// that wraps prefetch() is inlined at once, or its prefetch is never
-// issued.
+// and lambda that wraps prefetch() is inlined at once, or its prefetch is
+// never issued. (An asm statement instead cannot be dropped, but it kept
+// the grouping's pipelined loops from being scheduled well: 1.3x-1.8x.)
 #if defined(__GNUC__)
-#  define KORVO_PREFETCH_INLINE __attribute__((always_inline)) inline
+#  define KORVO_PREFETCH_INLINE __attribute__((always_inline))
 #else
-#  define KORVO_PREFETCH_INLINE inline
+#  define KORVO_PREFETCH_INLINE
 #endif
 
 // Asks for the cache line at `address` ahead of its use (for writing when
 // `forWrite`).
-KORVO_PREFETCH_INLINE void prefetch(const void* address, bool forWrite = false) {
+KORVO_PREFETCH_INLINE inline void prefetch(const void* address, bool forWrite = false) {
 #if defined(__GNUC__)
   if (forWrite) {
     __builtin_prefetch(address, 1);
