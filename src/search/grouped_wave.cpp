@@ -31,6 +31,7 @@
 #include "search/leaving_arcs.h"
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
+#include "search/unit_set.h"
 #include "search/way_ends.h"
 
 namespace korvo {
@@ -73,8 +74,7 @@ struct FirstLevels {
   std::int32_t foundUnit = 0;
   bool secondLevel = false;  // some unit is on level 2
   std::size_t arcCount = 0;
-  UnitBounds bounds;           // of the links' units, arcs or not
-  std::size_t startCount = 0;  // distinct start units
+  UnitBounds bounds;  // of the links' units, arcs or not
 };
 
 // Links scanned at a time by the first pass, whose "maybe a start" links
@@ -129,7 +129,7 @@ std::size_t scanBlock(const LinkKey* key, std::size_t n, const UnitFilter& filte
 // leaving start units that are not start units themselves. The found unit
 // is the smallest goal among them, reached (for the walk back) by the last
 // such arc into it. The pass goes block by block over the keys' chunks.
-FirstLevels firstLevels(const LinkKeys& keys, const UnitFilter& filter, const UnitIndex& starts,
+FirstLevels firstLevels(const LinkKeys& keys, const UnitFilter& filter, const UnitSet& starts,
                         const UnitIndex& goals, std::size_t chunkBytes) {
   FirstLevels levels;
   // For each goal unit, the last link in link order from level 1 into it.
@@ -147,7 +147,7 @@ FirstLevels firstLevels(const LinkKeys& keys, const UnitFilter& filter, const Un
         std::int32_t tail = 0;
         std::int32_t head = 0;
         arcOf(block[maybe[m]], &tail, &head);
-        if (!starts.find(tail) || starts.find(head)) continue;
+        if (!starts.contains(tail) || starts.contains(head)) continue;
         levels.secondLevel = true;
         if (auto goal = goals.find(head)) {
           lastFromStart[*goal] = static_cast<std::uint32_t>(keys.chunkStart(c) + begin + maybe[m]);
@@ -622,13 +622,13 @@ bool dropIndexForWave(const UnitIndex& index, std::uint32_t unitCount, std::size
 // (no start unit is a goal: the caller answered that).
 bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_t chunkBytes,
                            FirstLevels* levels, WaySearchResult* result) {
-  UnitIndex starts = markerIndex(ends.starts, chunkBytes);
+  // The goals get ids, for the last link into each; the starts are tested
+  // as a set.
   UnitIndex goals = markerIndex(ends.goals, chunkBytes);
   UnitFilter filter;
-  filter.reset(starts.size(), keys.size());
+  filter.reset(ends.startSet.size(), keys.size());
   forEachUnit(ends.starts, [&](std::int32_t unit) { filter.add(unit); });
-  *levels = firstLevels(keys, filter, starts, goals, chunkBytes);
-  levels->startCount = starts.size();
+  *levels = firstLevels(keys, filter, ends.startSet, goals, chunkBytes);
   if (levels->foundUnitLink != kNoId) {
     result->chain = {tailOf(keys[levels->foundUnitLink]), levels->foundUnit};
     result->outcome = WayOutcome::kFound;
@@ -651,7 +651,7 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
 
   // The wave, from level 1 again, over all arcs.
-  const IndexPlan plan = planIndex(keys, ends.starts, levels, levels.startCount);
+  const IndexPlan plan = planIndex(keys, ends.starts, levels, ends.startSet.size());
   UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
   auto leaving = std::make_unique<LeavingArcs>();
   groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, leaving.get());

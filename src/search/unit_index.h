@@ -116,12 +116,7 @@ class UnitIndex {
   // the slots, in memory order).
   template <typename Visit>
   void forEachHashed(Visit visit) const {
-    for (std::size_t c = 0; c < slots_.chunkCount(); ++c) {
-      const Slot* const chunk = slots_.chunk(c);
-      for (std::size_t i = 0, n = slots_.chunkLength(c); i < n; ++i) {
-        if (chunk[i].id != kEmpty) visit(chunk[i].unit, chunk[i].id);
-      }
-    }
+    forEachHashed(visit, [](std::uint32_t) {});
   }
 
   // The same, with `ahead(id)` called for the id that is visited
