@@ -107,8 +107,9 @@ class Run {
                   printable(expected) + "\"");
     }
     // The search's other ways of making levels, which inputs this small
-    // reach only when told to: grouping at once, switching after a pass or
-    // two, a table of units that fills, chunks of a few bytes.
+    // reach only when told to: grouping at once (its units hashed in order
+    // or ranked), switching after a pass or two, a table of units that
+    // fills, chunks of a few bytes.
     for (const WaySearchSettings& settings : kWaySettings) {
       const WaySearchResult way = findWayWith(*graph, values->first, values->second, settings);
       if (way.outcome != literal.outcome || way.chain != literal.chain) {
@@ -123,6 +124,7 @@ class Run {
   inline static const WaySearchSettings kWaySettings[] = {
       waySettings(0, 0, 4),
       waySettings(0, 0, kDefaultChunkBytes),
+      waySettings(0, 0, 8, std::nullopt, std::nullopt, true),
       waySettings(0, 0, 4, Grouping::kBuckets),
       waySettings(0, 0, kDefaultChunkBytes, Grouping::kBuckets, 2),
       waySettings(40, ~std::size_t{0}, 8),

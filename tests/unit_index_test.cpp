@@ -1,8 +1,7 @@
-// UnitIndex in each of its forms: every number given has an id below
-// size(), duplicates share one, distinct numbers get distinct ids in order
-// of insertion, and find() knows exactly which numbers have one; a hashed
-// index also across its growth and with chunks of a few slots, and its
-// slots visited hold each hashed number once.
+// UnitIndex: every number given has an id below size(), duplicates share
+// one, distinct numbers get distinct ids in order of insertion, and find()
+// knows exactly which numbers have one, also across its growth and with
+// chunks of a few slots; its slots visited hold each number once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,57 +100,11 @@ TEST(UnitIndexTest, HashedGrowsPastItsEstimate) {
 }
 
 TEST(UnitIndexTest, FindsOnlyGivenUnits) {
-  const UnitIndex table = UnitIndex::offsetTable(10, 12);
-  EXPECT_TRUE(table.isOffsetTable());
-  EXPECT_EQ(table.size(), 3u);
-  EXPECT_EQ(table.idOf(10), 0u);
-  EXPECT_EQ(table.find(11), 1u);  // inside the range: an id that nothing uses
-  EXPECT_EQ(table.find(9), std::nullopt);
-  EXPECT_EQ(table.find(13), std::nullopt);
-  EXPECT_EQ(table.find(kMin), std::nullopt);
-
-  const UnitIndex negative = UnitIndex::offsetTable(kMin, kMin + 4);
-  EXPECT_EQ(negative.idOf(kMin + 4), 4u);
-  EXPECT_EQ(negative.find(kMax), std::nullopt);
-
   const UnitIndex hashed = hashedOf({kMin, 0, kMax}, 3, 64);
-  EXPECT_FALSE(hashed.isOffsetTable());
   EXPECT_EQ(hashed.size(), 3u);
   EXPECT_EQ(hashed.find(1), std::nullopt);
   EXPECT_EQ(hashed.find(kMax - 1), std::nullopt);
   EXPECT_EQ(hashed.find(kMin + 1), std::nullopt);
-}
-
-TEST(UnitIndexTest, DenseRangeBesideHashedNumbers) {
-  for (std::size_t chunkBytes : {std::size_t{8}, kDefaultChunkBytes}) {
-    SCOPED_TRACE("chunk bytes " + std::to_string(chunkBytes));
-    UnitIndex index = UnitIndex::withDenseRange(-2, 5, 2, chunkBytes);
-    EXPECT_FALSE(index.isOffsetTable());
-    EXPECT_EQ(index.size(), 8u);
-    EXPECT_EQ(index.idOf(-2), 0u);
-    EXPECT_EQ(index.insert(5), 7u);  // inside: no new id
-    EXPECT_EQ(index.find(0), 2u);
-    EXPECT_EQ(index.find(6), std::nullopt);
-    EXPECT_EQ(index.find(-3), std::nullopt);
-    // Outside the range: hashed ids after the range's, across growth.
-    std::vector<std::int32_t> units;
-    for (std::int32_t i = 0; i < 300; ++i) units.push_back(i % 2 == 0 ? kMin + i : 6 + i);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      EXPECT_EQ(index.insert(units[i]), 8 + i) << units[i];
-    }
-    EXPECT_EQ(index.insert(kMin + 4), 12u);  // units[4]
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      EXPECT_EQ(index.find(units[i]), 8 + i);
-      EXPECT_EQ(index.idOf(units[i]), 8 + i);
-    }
-    EXPECT_EQ(index.idOf(3), 5u);
-    // Only the numbers outside the range are in the slots.
-    const std::map<std::int32_t, std::uint32_t> visited = hashedNumbers(index);
-    EXPECT_EQ(visited.size(), units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) EXPECT_EQ(visited.at(units[i]), 8 + i);
-    EXPECT_EQ(index.find(kMax), std::nullopt);
-    EXPECT_EQ(index.find(kMin + 1), std::nullopt);
-  }
 }
 
 }  // namespace

@@ -118,13 +118,14 @@ std::string describeWay(const WaySearchResult& way,
 WaySearchSettings waySettings(std::optional<std::uint64_t> budget,
                               std::optional<std::size_t> touched, std::size_t chunkBytes,
                               std::optional<Grouping> grouping,
-                              std::optional<std::size_t> ballLimit) {
+                              std::optional<std::size_t> ballLimit, bool rankedUnits) {
   WaySearchSettings settings;
   settings.passBudget = budget;
   settings.touchedLimit = touched;
   settings.chunkBytes = chunkBytes;
   settings.grouping = grouping;
   settings.ballLimit = ballLimit;
+  settings.rankedUnits = rankedUnits;
   return settings;
 }
 

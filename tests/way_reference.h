@@ -49,7 +49,8 @@ std::string describeWay(
 WaySearchSettings waySettings(std::optional<std::uint64_t> budget,
                               std::optional<std::size_t> touched, std::size_t chunkBytes,
                               std::optional<Grouping> grouping = std::nullopt,
-                              std::optional<std::size_t> ballLimit = std::nullopt);
+                              std::optional<std::size_t> ballLimit = std::nullopt,
+                              bool rankedUnits = false);
 
 }  // namespace korvo::testing
 

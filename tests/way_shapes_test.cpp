@@ -200,6 +200,9 @@ const Mode kModes[] = {
     {"passes only, chunks of 8 bytes", testing::waySettings(kEndless, kRoomy, 8)},
     {"grouped only", testing::waySettings(0, kRoomy, kDefaultChunkBytes)},
     {"grouped only, chunks of 4 bytes", testing::waySettings(0, kRoomy, 4)},
+    // The hashed units ranked, as a host short of memory gets them.
+    {"grouped only, units ranked, chunks of 8 bytes",
+     testing::waySettings(0, kRoomy, 8, std::nullopt, std::nullopt, true)},
     {"buckets", testing::waySettings(0, kRoomy, kDefaultChunkBytes, Grouping::kBuckets)},
     {"buckets, chunks of 4 bytes", testing::waySettings(0, kRoomy, 4, Grouping::kBuckets)},
     // Balls that outgrow their room at every size: the grouping by tail

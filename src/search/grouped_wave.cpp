@@ -5,7 +5,7 @@
 //   which also measures the arcs for the grouping.
 // - The wave (Wave), a breadth-first search level by level over the arcs
 //   grouped by tail (see LeavingArcs) between dense unit ids (see
-//   UnitIndex), which keeps only which units it reached, level by level.
+//   WaveIndex), which keeps only which units it reached, level by level.
 // - The walk back (WalkBack), once the arcs are dropped: a level per reached
 //   unit, one pass over the link keys for the tail of each unit's last link
 //   in link order from the level before, and the walk from the found unit
@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
 #include "search/unit_set.h"
+#include "search/wave_index.h"
 #include "search/way_ends.h"
 
 namespace korvo {
@@ -289,7 +291,7 @@ class WalkBack {
   // The walk back for a short chain: at each unit, the arcs into it from
   // buckets by head (see ArcBuckets), with no pass over the keys for every
   // unit's last link.
-  void walkAlongBuckets(const LinkKeys& keys, const UnitIndex& index, std::int32_t found,
+  void walkAlongBuckets(const LinkKeys& keys, const WaveIndex& index, std::int32_t found,
                         std::size_t chunkBytes, std::vector<std::int32_t>* chain) const {
     ArcBuckets arcs(keys, chunkBytes);
     arcs.prepare<ArcBuckets::ArcEnd::kHead>();
@@ -311,7 +313,7 @@ class WalkBack {
   // The pass over the keys that sets fromPlace. The levels of a link's
   // units lie anywhere in memory, so their places are found kLinksAhead
   // links before they are compared, and asked for then.
-  void findLinks(const LinkKeys& keys, const UnitIndex& index, std::size_t chunkBytes) {
+  void findLinks(const LinkKeys& keys, const WaveIndex& index, std::size_t chunkBytes) {
     fromPlace_.reset(places_, chunkBytes);
     fromPlace_.fill(kNoId);
     std::array<Places, kLinksAhead> ahead;
@@ -344,10 +346,12 @@ class WalkBack {
   // The chain from a start unit to `found` (a goal on level D): at each unit
   // on level d, the tail of the last link in link order from level d - 1
   // into it. The walk goes from place to place, and the chain's numbers are
-  // read off the index afterwards in one go, since finding each unit's place
-  // by its number would wait for memory at every step of a long chain.
-  void walk(const UnitIndex& index, std::int32_t found, std::size_t chunkBytes,
-            std::vector<std::int32_t>* chain) const {
+  // read off the index afterwards in one go (in order of id), since finding
+  // each unit's place by its number would wait for memory at every step of
+  // a long chain. The links are dropped before the chain is made: on a
+  // chain as long as the graph each is 4 bytes a link.
+  void walk(const WaveIndex& index, std::int32_t found, std::size_t chunkBytes,
+            std::vector<std::int32_t>* chain) {
     ChunkedBits onChain(places_, chunkBytes);
     std::uint32_t at = place(index.idOf(found));
     for (std::uint32_t depth = foundLevel_; depth > 1; --depth) {
@@ -355,6 +359,7 @@ class WalkBack {
       at = fromPlace_[at];
     }
     onChain.insert(at);
+    fromPlace_.reset(0, 1);
     chain->resize(foundLevel_);
     // A chain unit's level is its depth on the chain.
     auto name = [&](std::uint32_t id, std::int32_t unit) {
@@ -384,7 +389,7 @@ class WalkBack {
 
   // The places of a link's tail and head when it is an arc between reached
   // units; kNoId otherwise.
-  Places placesOf(const LinkKey& key, const UnitIndex& index) const {
+  Places placesOf(const LinkKey& key, const WaveIndex& index) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     if (!arcOf(key, &tail, &head)) return {};
@@ -397,7 +402,7 @@ class WalkBack {
 
   // index.find() with the offsets worked out here (the pass asks twice a
   // link).
-  static std::uint32_t idOf(std::int32_t unit, const UnitIndex& index) {
+  static std::uint32_t idOf(std::int32_t unit, const WaveIndex& index) {
     if (index.inDenseRange(unit)) return static_cast<std::uint32_t>(unit) - index.bias();
     if (index.isOffsetTable()) return kNoId;
     return index.find(unit).value_or(kNoId);
@@ -532,12 +537,13 @@ DenseRange denseBulk(const LinkKeys& keys, const UnitBounds& bounds, std::uint64
 
 // How the wave's index is made: an offset table while the units are packed;
 // otherwise an offset table over the range that holds most units (when one
-// does) with the others hashed, or all hashed.
+// does) with the others hashed, or all hashed (in order; see WaveIndex).
 struct IndexPlan {
   enum class Kind { kOffsetTable, kDenseRange, kHashed } kind = Kind::kHashed;
   std::int32_t low = 0;
   std::int32_t high = 0;
   std::uint64_t expected = 0;  // hashed units
+  WaveIndex::Hashing hashing = WaveIndex::Hashing::kNone;
 };
 
 IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
@@ -545,40 +551,45 @@ IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
   UnitBounds bounds = levels.bounds;
   forEachUnit(starts, [&](std::int32_t unit) { bounds.add(unit); });
   const std::uint64_t packedLimit =
-      UnitIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
+      WaveIndex::kOffsetTableSpread * std::uint64_t{levels.arcCount} + startCount + 64;
   if (bounds.range() <= packedLimit) {
-    return {IndexPlan::Kind::kOffsetTable, bounds.low, bounds.high, 0};
+    return {IndexPlan::Kind::kOffsetTable, bounds.low, bounds.high, 0, WaveIndex::Hashing::kNone};
   }
   const DenseRange dense =
       levels.arcCount == 0 ? DenseRange{} : denseBulk(keys, levels.bounds, packedLimit);
   if (dense.endpoints != 0) {
     // No more units outside than arc ends there, nor than units in all.
-    const std::uint64_t others = std::min(dense.others, dense.distinct + dense.distinct / 16);
-    return {IndexPlan::Kind::kDenseRange, dense.low, dense.high, others + startCount + 64};
+    const std::uint64_t others =
+        std::min(dense.others, dense.distinct + dense.distinct / 16) + startCount + 64;
+    return {IndexPlan::Kind::kDenseRange, dense.low, dense.high, others,
+            WaveIndex::Hashing::kOrdered};
   }
   // The estimate and a margin of several of its errors; the table grows if
   // there are more.
-  const std::uint64_t expected = dense.distinct + dense.distinct / 16 + startCount + 64;
-  return {IndexPlan::Kind::kHashed, 0, 0, std::min<std::uint64_t>(bounds.range(), expected)};
+  const std::uint64_t expected = std::min<std::uint64_t>(
+      bounds.range(), dense.distinct + dense.distinct / 16 + startCount + 64);
+  return {IndexPlan::Kind::kHashed, 0, 0, expected, WaveIndex::Hashing::kOrdered};
 }
 
-// The index of `plan` with the start units in it (the arcs' units go in
-// while the arcs are grouped, or by insertArcUnits).
-UnitIndex makeIndex(const IndexPlan& plan, const ChunkedArray<std::int32_t>& starts,
-                    std::size_t chunkBytes) {
-  if (plan.kind == IndexPlan::Kind::kOffsetTable) {
-    return UnitIndex::offsetTable(plan.low, plan.high);
+// The empty index of `plan` (the arcs' units and the start units go in
+// while the arcs are grouped, or by insertUnits).
+WaveIndex makeIndex(const IndexPlan& plan, std::size_t chunkBytes) {
+  switch (plan.kind) {
+    case IndexPlan::Kind::kOffsetTable:
+      return WaveIndex::offsetTable(plan.low, plan.high);
+    case IndexPlan::Kind::kDenseRange:
+      return WaveIndex::withDenseRange(plan.hashing, plan.low, plan.high, plan.expected,
+                                       chunkBytes);
+    case IndexPlan::Kind::kHashed:
+      break;
   }
-  UnitIndex index = plan.kind == IndexPlan::Kind::kDenseRange
-                        ? UnitIndex::withDenseRange(plan.low, plan.high, plan.expected, chunkBytes)
-                        : UnitIndex::hashed(plan.expected, chunkBytes);
-  forEachUnit(starts, [&](std::int32_t unit) { index.insert(unit); });
-  return index;
+  return WaveIndex::hashed(plan.hashing, plan.expected, chunkBytes);
 }
 
-// Inserts the arcs' units in the order the grouping does (link order, tail
-// before head), so that a remade index gives every unit its id again.
-void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
+// Inserts the arcs' units and then the start units in the order the
+// grouping does (link order, tail before head), into an index of the shape
+// the grouping ended with, and seals it: every unit gets its id again.
+void insertUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex* index) {
   constexpr std::size_t kAhead = 16;  // the slots are asked for this early
   for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
     const auto chunk = keys.chunk(c);
@@ -594,11 +605,31 @@ void insertArcUnits(const LinkKeys& keys, UnitIndex* index) {
       index->insert(head);
     }
   }
+  forEachUnit(starts, [&](std::int32_t unit) { index->insert(unit); });
+  index->seal([](std::uint32_t, std::uint32_t) {});
 }
 
-// The walk back along buckets costs about as much a step as a pass over the
-// keys costs for this many links.
-constexpr std::uint64_t kLinksPerWalkStep = 64;
+// The index of `plan` and the arcs grouped over it. Hashed in order the
+// numbers take 12 bytes a unit, and as many units as links on a long chain
+// (26 bytes a link in all with the groups and the wave): where the host
+// has not that much room left, they are ranked instead (5.3 bytes a unit;
+// the wave along a long chain then waits for memory at each step). Throws
+// std::bad_alloc.
+WaveIndex groupArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, IndexPlan plan,
+                    std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
+  try {
+    WaveIndex index = makeIndex(plan, chunkBytes);
+    groupLeavingArcs(keys, starts, index, arcCount, chunkBytes, leaving);
+    return index;
+  } catch (const std::bad_alloc&) {
+    if (plan.hashing != WaveIndex::Hashing::kOrdered) throw;
+  }
+  *leaving = LeavingArcs();
+  plan.hashing = WaveIndex::Hashing::kRanked;
+  WaveIndex index = makeIndex(plan, chunkBytes);
+  groupLeavingArcs(keys, starts, index, arcCount, chunkBytes, leaving);
+  return index;
+}
 
 // The working data that the wave may hold per link. A hashed index that
 // would take the wave past it is dropped while the wave runs, when that
@@ -608,7 +639,11 @@ constexpr std::uint64_t kLinksPerWalkStep = 64;
 // back holds the index again, with a level and a place per reached unit.
 constexpr std::size_t kWaveBytesPerLink = 14;
 
-bool dropIndexForWave(const UnitIndex& index, std::uint32_t unitCount, std::size_t arcCount,
+// The walk back along buckets costs about as much a step as a pass over the
+// keys costs for this many links.
+constexpr std::uint64_t kLinksPerWalkStep = 64;
+
+bool dropIndexForWave(const WaveIndex& index, std::uint32_t unitCount, std::size_t arcCount,
                       std::size_t links) {
   const std::uint64_t limit = std::uint64_t{kWaveBytesPerLink} * links;
   const std::uint64_t held =
@@ -641,7 +676,7 @@ bool answerFromFirstLevels(const LinkKeys& keys, const WayEnds& ends, std::size_
 }  // namespace
 
 WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Grouping grouping,
-                                  const StepHint& hint, std::size_t ballLimit,
+                                  const StepHint& hint, std::size_t ballLimit, bool ranked,
                                   std::size_t chunkBytes) {
   if (grouping == Grouping::kBuckets) {
     if (auto answer = findWayInBuckets(keys, ends, hint, ballLimit, chunkBytes)) return *answer;
@@ -651,10 +686,11 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   if (answerFromFirstLevels(keys, ends, chunkBytes, &levels, &result)) return result;
 
   // The wave, from level 1 again, over all arcs.
-  const IndexPlan plan = planIndex(keys, ends.starts, levels, ends.startSet.size());
-  UnitIndex index = makeIndex(plan, ends.starts, chunkBytes);
+  IndexPlan plan = planIndex(keys, ends.starts, levels, ends.startSet.size());
+  if (ranked && plan.hashing == WaveIndex::Hashing::kOrdered)
+    plan.hashing = WaveIndex::Hashing::kRanked;
   auto leaving = std::make_unique<LeavingArcs>();
-  groupLeavingArcs(keys, index, levels.arcCount, chunkBytes, leaving.get());
+  WaveIndex index = groupArcs(keys, ends.starts, plan, levels.arcCount, chunkBytes, leaving.get());
   const std::uint32_t unitCount = index.size();
   ChunkedBits goalIds(unitCount, chunkBytes);
   forEachUnit(ends.goals, [&](std::int32_t unit) {
@@ -663,7 +699,8 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   Wave wave(unitCount, goalIds, chunkBytes);
   forEachUnit(ends.starts, [&](std::int32_t unit) { wave.addStart(index.idOf(unit)); });
   const bool dropIndex = dropIndexForWave(index, unitCount, levels.arcCount, keys.size());
-  if (dropIndex) index = UnitIndex();
+  const WaveIndex::Shape shape = index.shape();
+  if (dropIndex) index = WaveIndex();
   bool more = wave.closeLevel();
   while (!wave.found() && more) {
     wave.followLevel(*leaving);
@@ -675,8 +712,8 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
     return result;
   }
   if (dropIndex) {
-    index = makeIndex(plan, ends.starts, chunkBytes);
-    insertArcUnits(keys, &index);
+    index = WaveIndex::like(shape);
+    insertUnits(keys, ends.starts, &index);
   }
   // The found unit: the smallest goal reached (all of them are on level D).
   bool any = false;

@@ -19,9 +19,11 @@ namespace korvo {
 // unit a goal: findWayWith answers that on level 1), with the arcs
 // grouped as `grouping` says (waves over buckets, with what the passes saw
 // in `hint`, that reach more than `ballLimit` units give way to the
-// grouping by tail). Throws std::bad_alloc.
+// grouping by tail), its hashed unit numbers ranked from the start when
+// `ranked` (see WaveIndex; otherwise only when in order they do not fit).
+// Throws std::bad_alloc.
 WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Grouping grouping,
-                                  const StepHint& hint, std::size_t ballLimit,
+                                  const StepHint& hint, std::size_t ballLimit, bool ranked,
                                   std::size_t chunkBytes);
 
 }  // namespace korvo

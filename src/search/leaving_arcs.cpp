@@ -22,16 +22,16 @@ struct ArcIds {
 };
 
 // Asks for the index slots of both of a link's units ahead of their use.
-KORVO_PREFETCH_INLINE inline void prefetchUnits(const UnitIndex& index, const LinkKey& key) {
+KORVO_PREFETCH_INLINE inline void prefetchUnits(const WaveIndex& index, const LinkKey& key) {
   index.prefetch(key.unitNumber);
   index.prefetch(key.secondUnitNumber);
 }
 
 // Ids from an index that holds every unit of an arc already (an offset
-// table, or a hashed index once the arcs have been counted; prefetch does
-// nothing for an offset table).
+// table, or a sealed hashed index; prefetch does nothing for an offset
+// table).
 struct FoundIds {
-  const UnitIndex& index;
+  const WaveIndex& index;
   KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
@@ -41,23 +41,17 @@ struct FoundIds {
   }
 };
 
-// Ids by insertion into a hashed index, which the offsets grow with (a new
-// unit has no arcs counted yet).
-struct InsertedIds {
-  UnitIndex& index;
-  ChunkedArray<std::uint32_t>& offsets;
+// Places by insertion into a hashed index, which counts by place until it
+// is sealed (kNoId, and the arc uncounted, once it is full).
+struct InsertedPlaces {
+  WaveIndex& index;
   KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     if (!arcOf(key, &tail, &head)) return {};
-    const ArcIds ids{index.insert(tail), index.insert(head)};
-    const std::size_t had = offsets.size();
-    if (index.size() > had) {
-      offsets.grow(index.size());
-      for (std::size_t id = had; id < index.size(); ++id) offsets[id] = 0;
-    }
-    return ids;
+    const std::uint32_t tailPlace = index.insert(tail);
+    return {tailPlace, index.insert(head)};
   }
 };
 
@@ -76,8 +70,7 @@ void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offse
       if (i + 2 * kAhead < n) ids.prefetch(key[i + 2 * kAhead]);
       if (i >= kAhead) {
         // A link that is no arc counts into `sink`, chosen without a branch
-        // (arcs and others come at random). The count's address is taken
-        // anew: growing the offsets since may have moved their last chunk.
+        // (arcs and others come at random).
         const std::uint32_t tail = ahead[i % kAhead];
         const bool isArc = tail != kNoId;
         std::uint32_t* const count = &(*offsets)[isArc ? tail : 0];
@@ -139,7 +132,7 @@ void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size
 }
 
 // Offset table: the offsets are known in size from the start.
-void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arcCount,
+void groupByOffset(const LinkKeys& keys, const WaveIndex& index, std::size_t arcCount,
                    std::size_t chunkBytes, LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   offsets.reset(std::size_t{index.size()} + 1, chunkBytes);
@@ -150,14 +143,24 @@ void groupByOffset(const LinkKeys& keys, const UnitIndex& index, std::size_t arc
   placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
-// Hashed numbers: the units are inserted, and the arcs counted, in one pass.
-void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
-                 std::size_t chunkBytes, LeavingArcs* leaving) {
+// Hashed numbers: the units are inserted, and the arcs counted by place, in
+// one pass; sealing moves the counts to the ids, and the offsets shrink to
+// one a unit before the arcs are placed. An index that fills (more units
+// than it was made for) is made again twice as large, and the pass runs
+// again: places depend on the slot count.
+void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex& index,
+                 std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
-  offsets.reset(index.size(), chunkBytes);
-  offsets.zero();
-  countArcs(keys, InsertedIds{index, offsets}, &offsets);
-  offsets.grow(std::size_t{index.size()} + 1);
+  for (;;) {
+    offsets.reset(index.placeCount(), chunkBytes);
+    offsets.zero();
+    countArcs(keys, InsertedPlaces{index}, &offsets);
+    for (std::size_t i = 0; i < starts.size(); ++i) index.insert(starts[i]);
+    if (!index.full()) break;
+    index.growEmpty();
+  }
+  index.seal([&](std::uint32_t place, std::uint32_t id) { offsets[id] = offsets[place]; });
+  offsets.shrink(std::size_t{index.size()} + 1);
   offsets[index.size()] = 0;
   leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
@@ -166,13 +169,14 @@ void groupByHash(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
 
 }  // namespace
 
-void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
-                      std::size_t chunkBytes, LeavingArcs* leaving) {
+void groupLeavingArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
+                      WaveIndex& index, std::size_t arcCount, std::size_t chunkBytes,
+                      LeavingArcs* leaving) {
   if (keys.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   if (index.isOffsetTable()) {
     groupByOffset(keys, index, arcCount, chunkBytes, leaving);
   } else {
-    groupByHash(keys, index, arcCount, chunkBytes, leaving);
+    groupByHash(keys, starts, index, arcCount, chunkBytes, leaving);
   }
 }
 

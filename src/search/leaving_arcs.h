@@ -5,14 +5,15 @@
 // wave's working data is 4 bytes an arc less.
 //
 // An arc is a link that leads from one unit to another (see arcOf); its tail
-// and head are dense ids of a UnitIndex. The groups are built by counting
-// (one pass over the links, which also fills a hashed index) and placing
-// (one pass backwards, so that each group keeps link order), in chunked
-// arrays: 4 bytes an arc and 4 a unit, with no block larger than a chunk.
+// and head are dense ids of a WaveIndex. The groups are built by counting
+// (one pass over the links, which also fills a hashed index, counting by
+// place until the index is sealed) and placing (one pass backwards, so that
+// each group keeps link order), in chunked arrays: 4 bytes an arc and 4 a
+// unit, with no block larger than a chunk.
 //
 // Example:
 //   LeavingArcs leaving;
-//   groupLeavingArcs(graph.linkKeys(), index, arcCount, chunkBytes, &leaving);
+//   groupLeavingArcs(graph.linkKeys(), starts, index, arcCount, chunkBytes, &leaving);
 //   for (auto e = leaving.offsets[u]; e != leaving.offsets[u + 1]; ++e) {
 //     visit(leaving.arcs[e].head);
 //   }
@@ -22,7 +23,7 @@
 #include <cstdint>
 
 #include "graph/graph.h"
-#include "search/unit_index.h"
+#include "search/wave_index.h"
 #include "search/way_ends.h"
 #include "search/way_search_storage.h"
 
@@ -40,12 +41,14 @@ struct LeavingArcs {
 };
 
 // Groups the `arcCount` arcs of `keys` by tail into `leaving`. `index` is an
-// offset table that covers every unit of an arc, or one with hashed numbers,
-// into which the arcs' units are inserted here (in one pass with the
-// counting).
-// There are fewer than 2^32 links. Throws std::bad_alloc.
-void groupLeavingArcs(const LinkKeys& keys, UnitIndex& index, std::size_t arcCount,
-                      std::size_t chunkBytes, LeavingArcs* leaving);
+// offset table that covers every unit of an arc and of `starts`, or an
+// unsealed one with hashed numbers, into which the arcs' units (link order,
+// tail before head) and then `starts` are inserted here, and which is then
+// sealed (made again larger when it fills). There are fewer than 2^32
+// links. Throws std::bad_alloc.
+void groupLeavingArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
+                      WaveIndex& index, std::size_t arcCount, std::size_t chunkBytes,
+                      LeavingArcs* leaving);
 
 }  // namespace korvo
 

@@ -15,23 +15,6 @@ std::size_t UnitIndex::slotsFor(std::size_t units) {
   return static_cast<std::size_t>(slots);
 }
 
-UnitIndex UnitIndex::offsetTable(std::int32_t low, std::int32_t high) {
-  UnitIndex index;
-  index.base_ = low;
-  index.size_ = static_cast<std::uint32_t>(std::int64_t{high} - low + 1);
-  index.dense_ = index.size_;
-  return index;
-}
-
-UnitIndex UnitIndex::withDenseRange(std::int32_t low, std::int32_t high, std::size_t expectedOthers,
-                                    std::size_t chunkBytes) {
-  UnitIndex index = hashed(expectedOthers, chunkBytes);
-  index.base_ = low;
-  index.dense_ = static_cast<std::uint32_t>(std::int64_t{high} - low + 1);
-  index.size_ = index.dense_;
-  return index;
-}
-
 UnitIndex UnitIndex::hashed(std::size_t expectedUnits, std::size_t chunkBytes) {
   UnitIndex index;
   index.chunkBytes_ = chunkBytes;

@@ -104,7 +104,8 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
   }
   const std::size_t ballLimit =
       settings.ballLimit.value_or(keys.size() / kLinksPerBallUnit + kBallFloor);
-  return findWayByGrouping(keys, ends, grouping, hint, ballLimit, settings.chunkBytes);
+  return findWayByGrouping(keys, ends, grouping, hint, ballLimit, settings.rankedUnits,
+                           settings.chunkBytes);
 }
 
 WaySearchResult findWayInChunks(const Graph& graph, std::string_view startValue,

@@ -134,6 +134,10 @@ struct WaySearchSettings {
   // The most units the waves over buckets may reach before they give way
   // to the grouping by tail; none: a share of the links.
   std::optional<std::size_t> ballLimit;
+  // Whether the grouping by tail ranks its hashed unit numbers from the
+  // start (see WaveIndex), rather than only when in order they do not fit
+  // in memory.
+  bool rankedUnits = false;
 };
 
 // Throws std::bad_alloc; the graph is never changed.

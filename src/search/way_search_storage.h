@@ -128,6 +128,29 @@ class ChunkedArray {
     room_ = lastFirst_ + lastLength_;
   }
 
+  // Keeps the first `size` elements (no more than now, at least one) and
+  // gives back the room past them: the chunks after the last, and the last
+  // chunk's tail (copied into one of its length).
+  void shrink(std::size_t size) {
+    if (size >= size_ || size == 0) return;
+    const std::size_t chunks = ((size - 1) >> shift_) + 1;
+    const std::size_t length = chunks == chunks_.size() ? lastLength_ : mask_ + 1;
+    const std::size_t inLast = size - ((chunks - 1) << shift_);
+    // Allocated first: when it fails, the array is as it was.
+    std::unique_ptr<T[]> exact;
+    if (inLast < length) {
+      exact = std::make_unique_for_overwrite<T[]>(inLast);
+      std::memcpy(static_cast<void*>(exact.get()), chunks_[chunks - 1].get(), inLast * sizeof(T));
+    }
+    chunks_.resize(chunks);
+    if (exact) chunks_.back() = std::move(exact);
+    lastLength_ = inLast;
+    size_ = size;
+    last_ = chunks_.back().get();
+    lastFirst_ = (chunks - 1) << shift_;
+    room_ = lastFirst_ + lastLength_;
+  }
+
   // Room for `count` elements in all before a push must allocate (within
   // the first chunk: later chunks come whole), keeping those held; nothing
   // when one doubling by push() would give it.
