@@ -25,9 +25,7 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 using Hashing = WaveIndex::Hashing;
 
-const char* nameOf(Hashing hashing) {
-  return hashing == Hashing::kOrdered ? "in order" : "ranked";
-}
+const char* nameOf(Hashing hashing) { return hashing == Hashing::kOrdered ? "in order" : "ranked"; }
 
 // Inserts `units` as the grouping does: counting each occurrence by place,
 // making the table again larger while it fills, then sealing with the

@@ -59,9 +59,8 @@ class UnitIndex {
     korvo::prefetch(&slots_[home(unit)]);
   }
 
-  // The room the numbers take, and what it is when made for `units`.
+  // The room the numbers take.
   std::size_t hashedBytes() const { return slotCount_ * sizeof(Slot); }
-  static std::size_t hashedBytesFor(std::size_t units) { return slotsFor(units) * sizeof(Slot); }
 
   // One past the largest id.
   std::uint32_t size() const { return size_; }

@@ -6,9 +6,10 @@
 namespace korvo {
 namespace {
 
-// The ids an index in order gives before it is full: those expected and a
-// margin, so that an estimate a little short does not make it again.
-std::size_t idRoomFor(std::size_t units) { return std::max<std::size_t>(64, units + units / 8); }
+// The ids an index in order gives before it is full: those expected (the
+// callers' estimates have their margins already) and a few, since the
+// counts by place take 4 bytes an id until the index is sealed.
+std::size_t idRoomFor(std::size_t units) { return units + 64; }
 
 }  // namespace
 
@@ -18,20 +19,6 @@ std::size_t WaveIndex::slotsFor(std::size_t units) {
   // Places stay below 2^32 - 1, the dense range's included.
   if (slots >= (std::uint64_t{1} << 32) - 2) throw std::bad_alloc();
   return static_cast<std::size_t>(slots);
-}
-
-std::uint64_t WaveIndex::hashedBytesFor(Hashing hashing, std::size_t units) {
-  switch (hashing) {
-    case Hashing::kOrdered:
-      return UnitIndex::hashedBytesFor(units);
-    case Hashing::kRanked: {
-      const std::uint64_t slots = std::uint64_t{units} * 100 / kMaxLoadPercent + 1;
-      return slots * sizeof(std::int32_t) + (slots + 63) / 64 * sizeof(Rank);
-    }
-    case Hashing::kNone:
-      break;
-  }
-  return 0;
 }
 
 // Makes the hashed part empty with `room` (in order: the units expected;
@@ -95,7 +82,9 @@ WaveIndex WaveIndex::like(const Shape& shape) {
   return index;
 }
 
-void WaveIndex::growEmpty() { makeRoom(2 * (hashing_ == Hashing::kOrdered ? idRoom_ : slotCount_)); }
+void WaveIndex::growEmpty() {
+  makeRoom(2 * (hashing_ == Hashing::kOrdered ? idRoom_ : slotCount_));
+}
 
 std::size_t WaveIndex::hashedBytes() const {
   switch (hashing_) {

@@ -87,9 +87,6 @@ class WaveIndex {
   static WaveIndex withDenseRange(Hashing hashing, std::int32_t low, std::int32_t high,
                                   std::size_t expectedOthers, std::size_t chunkBytes);
 
-  // The bytes that hashing `units` numbers takes in each way.
-  static std::uint64_t hashedBytesFor(Hashing hashing, std::size_t units);
-
   // An empty index of `shape`. Throws std::bad_alloc.
   static WaveIndex like(const Shape& shape);
   Shape shape() const { return {base_, dense_, hashing_, room(), chunkBytes_}; }
@@ -245,7 +242,6 @@ class WaveIndex {
 
   // Offset table only, no hashed numbers.
   bool isOffsetTable() const { return hashing_ == Hashing::kNone; }
-  Hashing hashing() const { return hashing_; }
 
   // The numbers with ids by offset: bias() .. bias() + denseSize() - 1 (as
   // 32-bit patterns), so that idOf() of such a number is its pattern minus
