@@ -348,8 +348,9 @@ class WalkBack {
   // into it. The walk goes from place to place, and the chain's numbers are
   // read off the index afterwards in one go (in order of id), since finding
   // each unit's place by its number would wait for memory at every step of
-  // a long chain. The links are dropped before the chain is made: on a
-  // chain as long as the graph each is 4 bytes a link.
+  // a long chain. The links from the level before are dropped before the
+  // chain is made: on a chain as long as the graph, each takes 4 bytes a
+  // link.
   void walk(const WaveIndex& index, std::int32_t found, std::size_t chunkBytes,
             std::vector<std::int32_t>* chain) {
     ChunkedBits onChain(places_, chunkBytes);
@@ -631,6 +632,10 @@ WaveIndex groupArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
   return index;
 }
 
+// The walk back along buckets costs about as much a step as a pass over the
+// keys costs for this many links.
+constexpr std::uint64_t kLinksPerWalkStep = 64;
+
 // The working data that the wave may hold per link. A hashed index that
 // would take the wave past it is dropped while the wave runs, when that
 // keeps the wave within it, and made again for the walk back (one more
@@ -638,10 +643,6 @@ WaveIndex groupArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
 // arcs alone are past it, dropping would not keep the peak down: the walk
 // back holds the index again, with a level and a place per reached unit.
 constexpr std::size_t kWaveBytesPerLink = 14;
-
-// The walk back along buckets costs about as much a step as a pass over the
-// keys costs for this many links.
-constexpr std::uint64_t kLinksPerWalkStep = 64;
 
 bool dropIndexForWave(const WaveIndex& index, std::uint32_t unitCount, std::size_t arcCount,
                       std::size_t links) {
@@ -687,8 +688,9 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
 
   // The wave, from level 1 again, over all arcs.
   IndexPlan plan = planIndex(keys, ends.starts, levels, ends.startSet.size());
-  if (ranked && plan.hashing == WaveIndex::Hashing::kOrdered)
+  if (ranked && plan.hashing == WaveIndex::Hashing::kOrdered) {
     plan.hashing = WaveIndex::Hashing::kRanked;
+  }
   auto leaving = std::make_unique<LeavingArcs>();
   WaveIndex index = groupArcs(keys, ends.starts, plan, levels.arcCount, chunkBytes, leaving.get());
   const std::uint32_t unitCount = index.size();
