@@ -1,5 +1,6 @@
-// UnitSet holds exactly the distinct units it was given, the number that
-// marks its free slots included; ChunkedArray keeps its elements across
+// UnitSet holds exactly the distinct units it was given and visits each
+// once, at either end of the 32-bit range too, the number that marks its
+// free slots included; ChunkedArray keeps its elements across
 // chunk edges, reserve(), shrink() and moves, and a moved-from array is
 // empty.
 #include <gtest/gtest.h>
@@ -56,6 +57,10 @@ TEST(UnitSetTest, HoldsExactlyItsDistinctUnits) {
          for (std::int32_t u = -500; u < 500; ++u) run.push_back(u);
          return run;
        }()},
+      // Narrow ranges at the ends of the numbers.
+      {"packed at the lowest numbers", {kMin + 64, kMin, kMin + 5, kMin + 63, kMin + 5}},
+      {"packed at the highest numbers", {kMax, kMax - 3, kMax - 64, kMax}},
+      {"a span of 64 numbers", {kMin + 63, kMin}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +81,9 @@ TEST(UnitSetTest, HoldsExactlyItsDistinctUnits) {
         }
       }
       EXPECT_EQ(set.contains(kMin), distinct.count(kMin) != 0);
+      std::multiset<std::int32_t> visited;
+      set.forEach([&](std::int32_t unit) { visited.insert(unit); });
+      EXPECT_EQ(visited, std::multiset<std::int32_t>(distinct.begin(), distinct.end()));
     }
   }
   const UnitSet none;

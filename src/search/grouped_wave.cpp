@@ -273,7 +273,7 @@ class WalkBack {
       count = 0;
       for (std::size_t w = 0; w < words; ++w) {
         before_[w] = count;
-        count += static_cast<std::uint32_t>(std::popcount(reached_.word(w)));
+        count += bitCount(reached_.word(w));
       }
     }
     levels_.reset(count, chunkBytes);
@@ -412,8 +412,7 @@ class WalkBack {
   std::uint32_t place(std::uint32_t id) const {
     if (byId_) return id;
     const std::uint64_t below = (std::uint64_t{1} << (id & 63)) - 1;
-    return before_[id >> 6] +
-           static_cast<std::uint32_t>(std::popcount(reached_.word(id >> 6) & below));
+    return before_[id >> 6] + bitCount(reached_.word(id >> 6) & below);
   }
 
   const ChunkedBits& reached_;

@@ -291,15 +291,6 @@ class WaveIndex {
     return dense_ + rank.before + bitCount(rank.bits & below);
   }
 
-  // std::popcount is a library call where the processor's instruction is
-  // not assumed (the module runs on any x86).
-  static std::uint32_t bitCount(std::uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555ull;
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
-  }
-
   // The offset table's smallest number and its count of numbers (0: none).
   std::int32_t base_ = 0;
   std::uint32_t dense_ = 0;

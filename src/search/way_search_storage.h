@@ -40,6 +40,15 @@ inline constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 #  define KORVO_PREFETCH_INLINE
 #endif
 
+// The set bits of `x`. std::popcount is a library call where the
+// processor's instruction is not assumed (the module runs on any x86).
+inline std::uint32_t bitCount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Asks for the cache line at `address` ahead of its use (for writing when
 // `forWrite`).
 KORVO_PREFETCH_INLINE inline void prefetch(const void* address, bool forWrite = false) {
