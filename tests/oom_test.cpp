@@ -13,10 +13,15 @@
 // noexcept: one that tried would end the program), and once the registry is
 // destroyed every allocation made for it has been freed.
 //
+// A byte budget instead (allocations fail once the bytes in use would pass
+// it) shows the path search answering with less memory than its fast way
+// takes.
+//
 // This executable replaces the global operator new and delete, so it is a
 // program of its own.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +38,7 @@
 #include "differential_run.h"
 #include "interface/dispatcher.h"
 #include "registry/graph_registry.h"
+#include "search/way_search.h"
 #include "test_support.h"
 #include "transcript.h"
 
@@ -47,11 +53,17 @@ long long gFailAt = 0;    // the attempt that fails; 0 for none
 long long gLive = 0;      // successful allocations minus frees while tracking
 long long gCurrentK = 0;  // for the message of a terminate
 std::size_t gCurrentStep = 0;
+// Bytes in use by allocations made while tracking, their high-water mark,
+// and the budget that they may not pass (negative: none).
+long long gLiveBytes = 0;
+long long gPeakBytes = 0;
+long long gBudget = -1;
 
 void* allocate(std::size_t size, std::size_t align, bool nothrow) {
   if (gTracking) {
     ++gCount;
-    if (gCount == gFailAt) {
+    const bool overBudget = gBudget >= 0 && gLiveBytes + static_cast<long long>(size) > gBudget;
+    if (gCount == gFailAt || overBudget) {
       if (nothrow) return nullptr;
       throw std::bad_alloc();
     }
@@ -67,13 +79,20 @@ void* allocate(std::size_t size, std::size_t align, bool nothrow) {
     if (nothrow) return nullptr;
     throw std::bad_alloc();
   }
-  if (gTracking) ++gLive;
+  if (gTracking) {
+    ++gLive;
+    gLiveBytes += static_cast<long long>(malloc_usable_size(block));
+    gPeakBytes = std::max(gPeakBytes, gLiveBytes);
+  }
   return block;
 }
 
 void release(void* block) noexcept {
   if (block == nullptr) return;
-  if (gTracking) --gLive;
+  if (gTracking) {
+    --gLive;
+    gLiveBytes -= static_cast<long long>(malloc_usable_size(block));
+  }
   std::free(block);
 }
 
@@ -522,6 +541,68 @@ TEST(OutOfMemoryTest, StorageGrowsAllOrNothing) {
   EXPECT_EQ(gLive, 0) << "blocks of the graph not freed with it";
   EXPECT_GT(injected, 40) << "the storage should have grown many times";
   std::printf("oom_test: %lld storage allocations made to fail\n", injected);
+}
+
+// The grouping by tail hashes a long chain's spread unit numbers in order
+// (about 26 bytes a link with its groups and wave) unless that memory cannot
+// be had; then it ranks them (about 14) and still answers. With less room
+// than that the search fails whole and gives back all it took.
+TEST(OutOfMemoryTest, PathSearchRanksItsUnitsWhenShortOfMemory) {
+  constexpr std::int64_t kLinks = 100000;
+  const auto spread = [](std::int64_t i) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * 2654435761u);
+  };
+  Graph graph;
+  std::vector<std::int32_t> chain;
+  for (std::int64_t i = 0; i < kLinks; ++i) {
+    graph.addLink(spread(i), false, "e", true, spread(i + 1));
+    chain.push_back(spread(i));
+  }
+  chain.push_back(spread(kLinks));
+  graph.addMarker(spread(0), false, "m", false, "S");
+  graph.addMarker(spread(kLinks), false, "m", false, "G");
+
+  // What the search takes with no budget: more than the ranked case's room.
+  gLiveBytes = 0;
+  gPeakBytes = 0;
+  {
+    Tracked tracked;
+    EXPECT_EQ(findWay(graph, "S", "G").chain, chain);
+  }
+  constexpr long long kRankedRoom = 20 * kLinks;
+  EXPECT_GT(gPeakBytes, kRankedRoom) << "the units in order should not fit the ranked case";
+
+  struct Case {
+    const char* name;
+    long long budget;
+    bool answers;
+  };
+  const Case cases[] = {
+      {"room for the units in order", 40 * kLinks, true},
+      {"room for them ranked only", kRankedRoom, true},
+      {"room for neither", 6 * kLinks, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gLiveBytes = 0;
+    gBudget = c.budget;
+    bool failed = false;
+    bool exact = false;
+    {
+      Tracked tracked;
+      try {
+        // The answer is compared and freed while tracked.
+        const WaySearchResult result = findWay(graph, "S", "G");
+        exact = result.outcome == WayOutcome::kFound && result.chain == chain;
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      gBudget = -1;
+    }
+    EXPECT_EQ(failed, !c.answers);
+    EXPECT_EQ(exact, c.answers);
+    EXPECT_EQ(gLiveBytes, 0) << "the search kept memory";
+  }
 }
 
 // The failing "new" itself: the number is used up and active, no graph
