@@ -572,7 +572,7 @@ IndexPlan planIndex(const LinkKeys& keys, const ChunkedArray<std::int32_t>& star
 }
 
 // The empty index of `plan` (the arcs' units and the start units go in
-// while the arcs are grouped, or by insertUnits).
+// while the arcs are grouped, or by indexGroupedUnits).
 WaveIndex makeIndex(const IndexPlan& plan, std::size_t chunkBytes) {
   switch (plan.kind) {
     case IndexPlan::Kind::kOffsetTable:
@@ -584,29 +584,6 @@ WaveIndex makeIndex(const IndexPlan& plan, std::size_t chunkBytes) {
       break;
   }
   return WaveIndex::hashed(plan.hashing, plan.expected, chunkBytes);
-}
-
-// Inserts the arcs' units and then the start units in the order the
-// grouping does (link order, tail before head), into an index of the shape
-// the grouping ended with, and seals it: every unit gets its id again.
-void insertUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex* index) {
-  constexpr std::size_t kAhead = 16;  // the slots are asked for this early
-  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
-    const auto chunk = keys.chunk(c);
-    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
-      if (i + kAhead < n) {
-        index->prefetch(chunk[i + kAhead].unitNumber);
-        index->prefetch(chunk[i + kAhead].secondUnitNumber);
-      }
-      std::int32_t tail = 0;
-      std::int32_t head = 0;
-      if (!arcOf(chunk[i], &tail, &head)) continue;
-      index->insert(tail);
-      index->insert(head);
-    }
-  }
-  forEachUnit(starts, [&](std::int32_t unit) { index->insert(unit); });
-  index->seal([](std::uint32_t, std::uint32_t) {});
 }
 
 // The index of `plan` and the arcs grouped over it. Hashed in order the
@@ -714,7 +691,7 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   }
   if (dropIndex) {
     index = WaveIndex::like(shape);
-    insertUnits(keys, ends.starts, &index);
+    indexGroupedUnits(keys, ends.starts, &index);
   }
   // The found unit: the smallest goal reached (all of them are on level D).
   bool any = false;

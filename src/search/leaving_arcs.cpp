@@ -55,6 +55,12 @@ struct InsertedPlaces {
   }
 };
 
+// The start units go in after the arcs' units, so that a table made again
+// larger is filled in the counting pass's order.
+void insertStarts(const ChunkedArray<std::int32_t>& starts, WaveIndex& index) {
+  for (std::size_t i = 0; i < starts.size(); ++i) index.insert(starts[i]);
+}
+
 // Counts in offsets[t] the arcs leaving each unit t, chunk by chunk of the
 // keys (the pipeline drains at each chunk's end, which costs next to
 // nothing against a chunk's length).
@@ -155,7 +161,7 @@ void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
     offsets.reset(index.placeCount(), chunkBytes);
     offsets.zero();
     countArcs(keys, InsertedPlaces{index}, &offsets);
-    for (std::size_t i = 0; i < starts.size(); ++i) index.insert(starts[i]);
+    insertStarts(starts, index);
     if (!index.full()) break;
     index.growEmpty();
   }
@@ -168,6 +174,20 @@ void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
 }
 
 }  // namespace
+
+void indexGroupedUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
+                       WaveIndex* index) {
+  const InsertedPlaces insert{*index};
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    const auto chunk = keys.chunk(c);
+    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
+      if (i + kAhead < n) insert.prefetch(chunk[i + kAhead]);
+      insert(chunk[i]);
+    }
+  }
+  insertStarts(starts, *index);
+  index->seal([](std::uint32_t, std::uint32_t) {});
+}
 
 void groupLeavingArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
                       WaveIndex& index, std::size_t arcCount, std::size_t chunkBytes,

@@ -50,6 +50,13 @@ void groupLeavingArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& st
                       WaveIndex& index, std::size_t arcCount, std::size_t chunkBytes,
                       LeavingArcs* leaving);
 
+// Inserts into an empty `index` of the shape that groupLeavingArcs left
+// (WaveIndex::like) the units that it inserted, in its order, and seals
+// it: every unit gets the id it had there, for a search that dropped its
+// index while the wave ran.
+void indexGroupedUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
+                       WaveIndex* index);
+
 }  // namespace korvo
 
 #endif  // KORVO_SEARCH_LEAVING_ARCS_H_

@@ -20,6 +20,19 @@
 
 namespace korvo {
 
+// The home slot of `unit` among `slotCount` in an open-addressing table: the
+// hash's high 32 bits scaled to the slot count, which need not be a power
+// of two (a table sized to its units wastes no half of its room); and the
+// slot after `slot`, round the end.
+inline std::size_t homeSlot(std::int32_t unit, std::size_t slotCount) {
+  const std::uint64_t hash =
+      (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >> 32;
+  return static_cast<std::size_t>((hash * slotCount) >> 32);
+}
+inline std::size_t nextSlot(std::size_t slot, std::size_t slotCount) {
+  return slot + 1 == slotCount ? 0 : slot + 1;
+}
+
 class UnitIndex {
  public:
   UnitIndex() = default;
@@ -116,14 +129,8 @@ class UnitIndex {
 
   static std::size_t slotsFor(std::size_t units);
 
-  // The hash's high 32 bits scaled to the slot count, which need not be a
-  // power of two: a table sized to its units wastes no half of its room.
-  std::size_t home(std::int32_t unit) const {
-    const std::uint64_t hash =
-        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >> 32;
-    return static_cast<std::size_t>((hash * slotCount_) >> 32);
-  }
-  std::size_t next(std::size_t slot) const { return slot + 1 == slotCount_ ? 0 : slot + 1; }
+  std::size_t home(std::int32_t unit) const { return homeSlot(unit, slotCount_); }
+  std::size_t next(std::size_t slot) const { return nextSlot(slot, slotCount_); }
   void rehash(std::size_t slotCount);
 
   // The number of ids.

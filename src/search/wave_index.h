@@ -276,14 +276,9 @@ class WaveIndex {
 
   std::uint32_t freePlace() const { return dense_ + static_cast<std::uint32_t>(slotCount_); }
 
-  // The hash's high 32 bits scaled to the slot count, which need not be a
-  // power of two: a table sized to its units wastes no half of its room.
-  std::size_t home(std::int32_t unit) const {
-    const std::uint64_t hash =
-        (std::uint64_t{static_cast<std::uint32_t>(unit)} * 0x9E3779B97F4A7C15ull) >> 32;
-    return static_cast<std::size_t>((hash * slotCount_) >> 32);
-  }
-  std::size_t next(std::size_t slot) const { return slot + 1 == slotCount_ ? 0 : slot + 1; }
+  // The same hash and probing as UnitIndex's.
+  std::size_t home(std::int32_t unit) const { return homeSlot(unit, slotCount_); }
+  std::size_t next(std::size_t slot) const { return nextSlot(slot, slotCount_); }
 
   std::uint32_t rankOf(std::size_t slot) const {
     const Rank& rank = ranks_[slot >> 6];
