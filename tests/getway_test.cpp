@@ -300,6 +300,25 @@ TEST(GetWayTest, FirstTwoLevels) {
              });
 }
 
+// Start and goal units are found by their markers' values, byte by byte:
+// long values are stored once per marker, so equal values sit apart, and
+// here two of them differ only in their last byte. The wrong start set
+// (one L missed, or L2 taken for L) gives another answer.
+TEST(GetWayTest, MarkerValuesMatchByTheirBytes) {
+  const std::string l(100, 'L');
+  const std::string l2 = l.substr(0, 99) + "2";
+  expectWays(
+      {"new", "NET(1,-,e,>,2)", "NET(3,-,e,>,4)", "NET(5,-,e,>,6)", "MARKER(1,-,m,-," + l + ")",
+       "MARKER(3,-,m,-," + l2 + ")", "MARKER(5,-,m,-," + l + ")", "MARKER(6,-,m,-,T)",
+       "MARKER(4,-,m,-,T)", "MARKER(2,-,m,-,U)"},
+      {
+          {"GETWAY(" + l + ",T)", "5,6"},
+          {"GETWAY(" + l2 + ",T)", "3,4"},
+          {"GETWAY(" + l + ",U)", "1,2"},
+          {"GETWAY(" + l + "," + l + ")", "1"},
+      });
+}
+
 // A pass tests units against a filter of a frontier's numbers first; a
 // unit that only shares a slot with a start unit must not be taken for one.
 // Here goal g shares the start unit's slot and has an arc into goal h: the

@@ -1,7 +1,7 @@
 // UnitSet holds exactly the distinct units it was given and visits each
 // once, at either end of the 32-bit range too, the number that marks its
 // free slots included; ChunkedArray keeps its elements across
-// chunk edges, reserve(), shrink() and moves, and a moved-from array is
+// chunk edges, append(), reserve(), shrink() and moves, and a moved-from array is
 // empty.
 #include <gtest/gtest.h>
 
@@ -132,6 +132,36 @@ TEST(ChunkedArrayTest, PushesAcrossChunksReservesAndMoves) {
   EXPECT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0], 1u);
   EXPECT_EQ(target[0], 0u);
+}
+
+TEST(ChunkedArrayTest, AppendFillsEachChunkAndGoesOn) {
+  struct Case {
+    std::size_t chunkBytes;
+    std::size_t before;  // pushed first
+    std::size_t count;   // then appended at once
+  };
+  const Case cases[] = {
+      {16, 0, 0},   // nothing
+      {16, 0, 3},   // within the first chunk
+      {16, 2, 13},  // through the doubling and across two chunk edges
+      {16, 4, 4},   // from a chunk's end
+      {4, 1, 6},    // a chunk an element
+      {kDefaultChunkBytes, 5, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("chunk bytes " + std::to_string(c.chunkBytes) + ", " + std::to_string(c.before) +
+                 " + " + std::to_string(c.count));
+    ChunkedArray<std::uint32_t> array(0, c.chunkBytes);
+    for (std::uint32_t i = 0; i < c.before; ++i) array.push(i);
+    std::vector<std::uint32_t> values(c.count);
+    for (std::size_t i = 0; i < c.count; ++i) values[i] = 5000 + static_cast<std::uint32_t>(i);
+    array.append(values.data(), values.size());
+    array.push(9);
+    ASSERT_EQ(array.size(), c.before + c.count + 1);
+    for (std::uint32_t i = 0; i < c.before; ++i) EXPECT_EQ(array[i], i) << i;
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(array[c.before + i], values[i]) << i;
+    EXPECT_EQ(array[c.before + c.count], 9u);
+  }
 }
 
 TEST(ChunkedArrayTest, ShrinkKeepsTheFirstElementsAndGrowsOn) {

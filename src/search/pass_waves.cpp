@@ -166,14 +166,16 @@ void PassWaves::reachBackward(std::int32_t tail, std::int32_t head, std::uint32_
 void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
                            std::uint64_t maxBits, UnitFilter* filter, unsigned hash) const {
   filter->reset(ids.size(), tests, maxBits, hash);
-  for (std::size_t i = 0; i < ids.size(); ++i) filter->add(state_[ids[i]].number);
+  for (std::size_t i = 0, n = ids.size(); i < n; ++i) filter->add(state_[ids[i]].number);
 }
 
 void PassWaves::fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSet& set,
                            std::uint64_t tests, std::uint64_t maxBits, UnitFilter* filter,
                            unsigned hash) {
   filter->reset(set.size(), tests, maxBits, hash);
-  for (std::size_t i = 0; i < units.size(); ++i) filter->add(units[i]);
+  for (std::size_t c = 0; c < units.chunkCount(); ++c) {
+    filter->addAll(units.chunk(c), units.chunkLength(c));
+  }
 }
 
 // The first pass keeps the arcs it picks and follows them after the scan:

@@ -51,6 +51,17 @@ class UnitFilter {
     const std::uint32_t h = slot(unit);
     words_[h >> 6] |= std::uint64_t{1} << (h & 63);
   }
+  // Adds `units[0 .. count)`, with the table's addressing held in locals
+  // (a store into the table might otherwise alias a count of the caller's).
+  void addAll(const std::int32_t* units, std::size_t count) {
+    std::uint64_t* const words = words_.data();
+    const std::uint32_t multiplier = multiplier_;
+    const unsigned shift = shift_;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t h = (static_cast<std::uint32_t>(units[i]) * multiplier) >> shift;
+      words[h >> 6] |= std::uint64_t{1} << (h & 63);
+    }
+  }
   // 1 when `unit` may have been added, 0 when it surely was not.
   std::uint32_t mayHold(std::int32_t unit) const {
     const std::uint32_t h = slot(unit);

@@ -68,26 +68,36 @@ class UnitSet {
   // The mark of a free slot; the unit of that number is held apart.
   static constexpr std::int32_t kFree = std::numeric_limits<std::int32_t>::min();
 
-  std::size_t home(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift_;
+  static std::size_t homeOf(std::int32_t unit, unsigned shift) {
+    return (static_cast<std::uint32_t>(unit) * 0x9E3779B1u) >> shift;
   }
+  std::size_t home(std::int32_t unit) const { return homeOf(unit, shift_); }
 
+  // The addressing and the count in locals, so that the loop keeps them in
+  // registers.
   template <typename Table>
   void insertAll(const ChunkedArray<std::int32_t>& units, Table table) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const std::int32_t unit = units[i];
-      if (unit == kFree) {
-        size_ += holdsFree_ ? 0 : 1;
-        holdsFree_ = true;
-        continue;
-      }
-      std::size_t slot = home(unit);
-      while (table[slot] != kFree && table[slot] != unit) slot = (slot + 1) & mask_;
-      if (table[slot] == kFree) {
-        table[slot] = unit;
-        ++size_;
+    const unsigned shift = shift_;
+    const std::size_t mask = mask_;
+    std::size_t size = 0;
+    for (std::size_t c = 0; c < units.chunkCount(); ++c) {
+      const std::int32_t* const chunk = units.chunk(c);
+      for (std::size_t i = 0, n = units.chunkLength(c); i < n; ++i) {
+        const std::int32_t unit = chunk[i];
+        if (unit == kFree) {
+          size += holdsFree_ ? 0 : 1;
+          holdsFree_ = true;
+          continue;
+        }
+        std::size_t slot = homeOf(unit, shift);
+        while (table[slot] != kFree && table[slot] != unit) slot = (slot + 1) & mask;
+        if (table[slot] == kFree) {
+          table[slot] = unit;
+          ++size;
+        }
       }
     }
+    size_ += size;
   }
 
   template <typename Table>

@@ -6,8 +6,11 @@
 #ifndef KORVO_SEARCH_WAY_ENDS_H_
 #define KORVO_SEARCH_WAY_ENDS_H_
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "graph/graph.h"
@@ -30,6 +33,8 @@ inline bool sameText(std::string_view a, std::string_view b) {
 }
 
 struct WayEnds {
+  static constexpr std::size_t kScanBlock = 256;
+
   ChunkedArray<std::int32_t> starts;
   ChunkedArray<std::int32_t> goals;
   // Made only when both lists have units (a search runs).
@@ -40,13 +45,39 @@ struct WayEnds {
           std::size_t chunkBytes)
       : starts(0, chunkBytes), goals(0, chunkBytes) {
     const Graph::MarkerList& markers = graph.markers();
-    // Chunk by chunk, so that the inner loop walks one dense array.
+    // The graph keeps a text it has just stored once, so markers mostly
+    // share their values' bytes: the verdict on the last value is kept by
+    // its address. Units are gathered a block at a time into local arrays,
+    // which no store of the scan can alias, so the loop keeps its state in
+    // registers and takes no branch on the verdict. No value's bytes lie at
+    // `none`, not even an empty value's.
+    const char none = 0;
+    const char* lastValue = &none;
+    unsigned verdict = 0;  // bit 0: a start value, bit 1: a goal value
+    std::array<std::int32_t, kScanBlock> startBlock;
+    std::array<std::int32_t, kScanBlock> goalBlock;
     for (std::size_t c = 0; c < markers.chunkCount(); ++c) {
-      for (const Marker& marker : markers.chunk(c)) {
-        // Both when the two values are the same.
-        const std::string_view value = marker.value();
-        if (sameText(value, startValue)) starts.push(marker.unitNumber());
-        if (sameText(value, goalValue)) goals.push(marker.unitNumber());
+      const std::span<const Marker> chunk = markers.chunk(c);
+      for (std::size_t begin = 0; begin < chunk.size(); begin += kScanBlock) {
+        const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
+        std::size_t startCount = 0;
+        std::size_t goalCount = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const Marker& marker = chunk[begin + i];
+          const std::string_view value = marker.value();
+          if (value.data() != lastValue) {
+            lastValue = value.data();
+            // Both when the two values are the same.
+            verdict =
+                (sameText(value, startValue) ? 1u : 0u) | (sameText(value, goalValue) ? 2u : 0u);
+          }
+          startBlock[startCount] = marker.unitNumber();
+          startCount += verdict & 1u;
+          goalBlock[goalCount] = marker.unitNumber();
+          goalCount += verdict >> 1;
+        }
+        starts.append(startBlock.data(), startCount);
+        goals.append(goalBlock.data(), goalCount);
       }
     }
     if (starts.size() == 0 || goals.size() == 0) return;

@@ -205,6 +205,22 @@ class ChunkedArray {
     last_[size_ - 1 - lastFirst_] = value;
   }
 
+  // Appends `values[0 .. count)`, a chunk's room at a time.
+  void append(const T* values, std::size_t count) {
+    while (count > 0) {
+      if (size_ == room_) {
+        push(*values++);
+        --count;
+        continue;
+      }
+      const std::size_t n = std::min(count, room_ - size_);
+      std::memcpy(static_cast<void*>(last_ + (size_ - lastFirst_)), values, n * sizeof(T));
+      size_ += n;
+      values += n;
+      count -= n;
+    }
+  }
+
   // The array's addressing, copied for a hot loop: a loop that stores
   // through operator[] must reload the shift and mask after every store
   // (they might alias an element), while a local view stays in registers.
