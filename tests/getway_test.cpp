@@ -303,19 +303,21 @@ TEST(GetWayTest, FirstTwoLevels) {
 // Start and goal units are found by their markers' values, byte by byte:
 // long values are stored once per marker, so equal values sit apart, and
 // here two of them differ only in their last byte. The wrong start set
-// (one L missed, or L2 taken for L) gives another answer.
+// (one L missed, or L2 taken for L) gives another answer. The empty value
+// comes first, before any other has been met.
 TEST(GetWayTest, MarkerValuesMatchByTheirBytes) {
   const std::string l(100, 'L');
   const std::string l2 = l.substr(0, 99) + "2";
   expectWays(
-      {"new", "NET(1,-,e,>,2)", "NET(3,-,e,>,4)", "NET(5,-,e,>,6)", "MARKER(1,-,m,-," + l + ")",
-       "MARKER(3,-,m,-," + l2 + ")", "MARKER(5,-,m,-," + l + ")", "MARKER(6,-,m,-,T)",
-       "MARKER(4,-,m,-,T)", "MARKER(2,-,m,-,U)"},
+      {"new", "NET(1,-,e,>,2)", "NET(3,-,e,>,4)", "NET(5,-,e,>,6)", "NET(7,-,e,>,4)",
+       "MARKER(7,-,m,-,\"\")", "MARKER(1,-,m,-," + l + ")", "MARKER(3,-,m,-," + l2 + ")",
+       "MARKER(5,-,m,-," + l + ")", "MARKER(6,-,m,-,T)", "MARKER(4,-,m,-,T)", "MARKER(2,-,m,-,U)"},
       {
           {"GETWAY(" + l + ",T)", "5,6"},
           {"GETWAY(" + l2 + ",T)", "3,4"},
           {"GETWAY(" + l + ",U)", "1,2"},
           {"GETWAY(" + l + "," + l + ")", "1"},
+          {"GETWAY(,T)", "7,4"},
       });
 }
 

@@ -36,6 +36,10 @@ class StoredText {
     return longView();
   }
 
+  // Whether the two name the same stored bytes (so the same text; equal
+  // texts stored apart are not the same storage), without reading them.
+  bool sameStorage(StoredText other) const { return data_ == other.data_; }
+
  private:
   friend class Arena;
   explicit StoredText(const char* data) : data_(data) {}

@@ -23,6 +23,9 @@ class Marker final : public GraphElement {
   bool firstArrow() const { return (endFlags_ & kFirstArrow) != 0; }
   bool secondArrow() const { return (endFlags_ & kSecondArrow) != 0; }
   std::string_view value() const { return value_.view(); }
+  // The value as stored, for scans that tell apart values they have met by
+  // their storage.
+  StoredText storedValue() const { return value_; }
 
  private:
   StoredText value_;

@@ -46,14 +46,14 @@ struct WayEnds {
       : starts(0, chunkBytes), goals(0, chunkBytes) {
     const Graph::MarkerList& markers = graph.markers();
     // The graph keeps a text it has just stored once, so markers mostly
-    // share their values' bytes: the verdict on the last value is kept by
-    // its address. Units are gathered a block at a time into local arrays,
-    // which no store of the scan can alias, so the loop keeps its state in
-    // registers and takes no branch on the verdict. No value's bytes lie at
-    // `none`, not even an empty value's.
-    const char none = 0;
-    const char* lastValue = &none;
-    unsigned verdict = 0;  // bit 0: a start value, bit 1: a goal value
+    // share their values' storage: the verdict on the last value is kept by
+    // its storage, which is compared without reading the bytes. Units are
+    // gathered a block at a time into local arrays, which no store of the
+    // scan can alias, so the loop keeps its state in registers and takes no
+    // branch on the verdict. The scan starts from the empty value's.
+    StoredText lastValue;
+    // Bit 0: a start value, bit 1: a goal value; both when they are equal.
+    unsigned verdict = (startValue.empty() ? 1u : 0u) | (goalValue.empty() ? 2u : 0u);
     std::array<std::int32_t, kScanBlock> startBlock;
     std::array<std::int32_t, kScanBlock> goalBlock;
     for (std::size_t c = 0; c < markers.chunkCount(); ++c) {
@@ -64,10 +64,10 @@ struct WayEnds {
         std::size_t goalCount = 0;
         for (std::size_t i = 0; i < n; ++i) {
           const Marker& marker = chunk[begin + i];
-          const std::string_view value = marker.value();
-          if (value.data() != lastValue) {
-            lastValue = value.data();
-            // Both when the two values are the same.
+          const StoredText stored = marker.storedValue();
+          if (!stored.sameStorage(lastValue)) {
+            lastValue = stored;
+            const std::string_view value = marker.value();
             verdict =
                 (sameText(value, startValue) ? 1u : 0u) | (sameText(value, goalValue) ? 2u : 0u);
           }
