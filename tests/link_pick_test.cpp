@@ -16,6 +16,8 @@
 namespace korvo {
 namespace {
 
+constexpr KeyStream kStreams[] = {KeyStream::kCached, KeyStream::kForward, KeyStream::kBackward};
+
 // What pickArcs must write, from the definitions.
 std::vector<std::uint32_t> expectedPicks(const std::vector<LinkKey>& keys, const UnitFilter& filter,
                                          bool heads) {
@@ -54,14 +56,17 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
       filter.reset(8, 1u << 20, 1u << 20, static_cast<unsigned>((n / (heads ? 2 : 1)) % 2));
       for (int i = 0; i < 8; ++i) filter.add(unit());
       const std::vector<std::uint32_t> want = expectedPicks(keys, filter, heads);
-      for (const bool portable : {false, true}) {
-        std::vector<std::uint32_t> picked(n + 1);
-        const std::size_t got = portable
-                                    ? pickArcsPortable(keys.data(), n, filter, heads, picked.data())
-                                    : pickArcs(keys.data(), n, filter, heads, picked.data());
-        ASSERT_EQ(got, want.size()) << (portable ? "portable" : "dispatched");
-        picked.resize(got);
-        EXPECT_EQ(picked, want) << (portable ? "portable" : "dispatched");
+      std::vector<std::uint32_t> picked(n + 1);
+      std::size_t got = pickArcsPortable(keys.data(), n, filter, heads, picked.data());
+      ASSERT_EQ(got, want.size()) << "portable";
+      EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
+          << "portable";
+      // Streamed keys are asked for ahead, past the block's ends too.
+      for (const KeyStream stream : kStreams) {
+        got = pickArcs(keys.data(), n, filter, heads, picked.data(), stream);
+        ASSERT_EQ(got, want.size()) << "dispatched, stream " << static_cast<int>(stream);
+        EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
+            << "dispatched, stream " << static_cast<int>(stream);
       }
     }
   }
@@ -94,8 +99,10 @@ TEST(LinkPickTest, BucketsEachArcByItsEnd) {
           want[i] = isArc ? (end * 0x9E3779B1u) >> shift : kNoBucket;
         }
         std::vector<std::uint32_t> got(n);
-        arcBuckets(keys.data(), n, heads, shift, got.data());
-        EXPECT_EQ(got, want) << "dispatched";
+        for (const KeyStream stream : kStreams) {
+          arcBuckets(keys.data(), n, heads, shift, got.data(), stream);
+          EXPECT_EQ(got, want) << "dispatched, stream " << static_cast<int>(stream);
+        }
         arcBucketsPortable(keys.data(), n, heads, shift, got.data());
         EXPECT_EQ(got, want) << "portable";
       }

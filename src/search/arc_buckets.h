@@ -150,12 +150,13 @@ class ArcBuckets {
   template <ArcEnd kEnd, typename Ends>
   std::size_t count(Ends ends, std::size_t buckets) const {
     std::array<std::uint32_t, kBuildBlock> block;
+    const KeyStream stream = keyStreamFor(keys_.size(), false);
     std::size_t arcCount = 0;
     for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks; ++c) {
       const auto chunk = keys_.chunk(c);
       for (std::size_t begin = 0; begin < chunk.size(); begin += kBuildBlock) {
         const std::size_t n = std::min(kBuildBlock, chunk.size() - begin);
-        arcBuckets(chunk.data() + begin, n, kEnd == ArcEnd::kHead, shift_, block.data());
+        arcBuckets(chunk.data() + begin, n, kEnd == ArcEnd::kHead, shift_, block.data(), stream);
         for (std::size_t i = 0; i < n; ++i) {
           if (block[i] == kNoBucket) continue;
           ++ends[block[i]];
@@ -175,12 +176,14 @@ class ArcBuckets {
   template <ArcEnd kEnd, typename Ends, typename Links>
   void place(Ends ends, Links links) const {
     std::array<std::uint32_t, kBuildBlock> block;
+    const KeyStream stream = keyStreamFor(keys_.size(), true);
     for (std::size_t c = keys_.chunkCount(); c-- > 0;) {
       const auto chunk = keys_.chunk(c);
       const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
       for (std::size_t end = chunk.size(); end > 0;) {
         const std::size_t begin = end > kBuildBlock ? end - kBuildBlock : 0;
-        arcBuckets(chunk.data() + begin, end - begin, kEnd == ArcEnd::kHead, shift_, block.data());
+        arcBuckets(chunk.data() + begin, end - begin, kEnd == ArcEnd::kHead, shift_, block.data(),
+                   stream);
         for (std::size_t i = end - begin; i-- > 0;) {
           if (block[i] == kNoBucket) continue;
           links[--ends[block[i]]] = first + static_cast<std::uint32_t>(begin + i);

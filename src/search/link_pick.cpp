@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "search/way_ends.h"
 
@@ -50,6 +51,17 @@ void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shi
 }
 
 #ifdef KORVO_WIDE_PICK
+
+// The keys' lines some 4 KiB ahead of key, in the stream's direction, are
+// asked for (two a step of eight keys, 96 bytes). The address is worked
+// out as a number: it may lie outside the keys.
+__attribute__((target("avx2"))) inline void prefetchAhead(const LinkKey* key,
+                                                          std::intptr_t aheadBytes) {
+  const std::uintptr_t at =
+      reinterpret_cast<std::uintptr_t>(key) + static_cast<std::uintptr_t>(aheadBytes);
+  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(at + 64), _MM_HINT_T0);
+}
 
 static_assert(sizeof(LinkKey) == 12 && offsetof(LinkKey, secondUnitNumber) == 4 &&
                   offsetof(LinkKey, endFlags) == 8,
@@ -121,9 +133,11 @@ __attribute__((target("avx2"))) inline EightArcs eightArcs(const LinkKey* key) {
 template <bool kHeads>
 __attribute__((target("avx2"))) std::size_t pickWide(const LinkKey* key, std::size_t n,
                                                      const UnitFilter& filter,
-                                                     std::uint32_t* picked) {
+                                                     std::uint32_t* picked,
+                                                     std::intptr_t aheadBytes) {
   std::size_t count = 0;
   for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    if (aheadBytes != 0) prefetchAhead(key + i, aheadBytes);
     const EightArcs eight = eightArcs(key + i);
     const auto arcs = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(eight.arc)));
     if (arcs == 0) continue;
@@ -136,11 +150,13 @@ __attribute__((target("avx2"))) std::size_t pickWide(const LinkKey* key, std::si
 // As pickWide, the ends told apart eight at a time; a lane that is no arc
 // gets all ones.
 __attribute__((target("avx2"))) void bucketsWide(const LinkKey* key, std::size_t n, bool heads,
-                                                 unsigned shift, std::uint32_t* buckets) {
+                                                 unsigned shift, std::uint32_t* buckets,
+                                                 std::intptr_t aheadBytes) {
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kBucketMultiplier));
   const __m128i bucketShift = _mm_cvtsi32_si128(static_cast<int>(shift));
   const __m256i ones = _mm256_set1_epi32(-1);
   for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    if (aheadBytes != 0) prefetchAhead(key + i, aheadBytes);
     const EightArcs eight = eightArcs(key + i);
     const __m256i end = heads ? eight.head : eight.tail;
     const __m256i bucket = _mm256_srl_epi32(_mm256_mullo_epi32(end, multiplier), bucketShift);
@@ -154,9 +170,29 @@ bool processorHasWideVectors() {
   return __builtin_cpu_supports("avx2") != 0;
 }
 
+// How far ahead a stream asks for its keys.
+std::intptr_t aheadBytesOf(KeyStream stream) {
+  constexpr std::intptr_t kAheadBytes = 4096;
+  switch (stream) {
+    case KeyStream::kForward:
+      return kAheadBytes;
+    case KeyStream::kBackward:
+      return -kAheadBytes;
+    case KeyStream::kCached:
+      break;
+  }
+  return 0;
+}
+
 #endif  // KORVO_WIDE_PICK
 
 }  // namespace
+
+KeyStream keyStreamFor(std::size_t keyCount, bool backward) {
+  constexpr std::size_t kCachedBytes = std::size_t{1} << 20;
+  if (keyCount <= kCachedBytes / sizeof(LinkKey)) return KeyStream::kCached;
+  return backward ? KeyStream::kBackward : KeyStream::kForward;
+}
 
 bool wideArcPicking() {
 #ifdef KORVO_WIDE_PICK
@@ -168,12 +204,13 @@ bool wideArcPicking() {
 }
 
 std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
-                     std::uint32_t* picked) {
+                     std::uint32_t* picked, [[maybe_unused]] KeyStream stream) {
 #ifdef KORVO_WIDE_PICK
   if (wideArcPicking()) {
     // The wide loop for the multiples of eight, the portable one for the rest.
-    const std::size_t count =
-        heads ? pickWide<true>(key, n, filter, picked) : pickWide<false>(key, n, filter, picked);
+    const std::intptr_t ahead = aheadBytesOf(stream);
+    const std::size_t count = heads ? pickWide<true>(key, n, filter, picked, ahead)
+                                    : pickWide<false>(key, n, filter, picked, ahead);
     const std::size_t done = n & ~std::size_t{7};
     const std::size_t rest =
         pickPortableEither(key + done, n - done, filter, heads, picked + count);
@@ -190,10 +227,10 @@ std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter
 }
 
 void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
-                std::uint32_t* buckets) {
+                std::uint32_t* buckets, [[maybe_unused]] KeyStream stream) {
 #ifdef KORVO_WIDE_PICK
   if (wideArcPicking()) {
-    bucketsWide(key, n, heads, shift, buckets);
+    bucketsWide(key, n, heads, shift, buckets, aheadBytesOf(stream));
     const std::size_t done = n & ~std::size_t{7};
     bucketsPortable(key + done, n - done, heads, shift, buckets + done);
     return;

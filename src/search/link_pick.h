@@ -26,10 +26,22 @@
 
 namespace korvo {
 
+// How a pass reads the blocks of keys it hands to the loops below: from the
+// caches, or streamed from memory, the blocks in link order or from the
+// last one back. Streamed, the wide loops ask for the keys some 4 KiB ahead
+// of the block (the processor's own prefetching runs too short a way ahead
+// of a loop this quick: 0.87x for a pass over 10^7 links), which within
+// the caches would only cost instructions.
+enum class KeyStream { kCached, kForward, kBackward };
+
+// The stream for a pass over `keyCount` keys: streamed beyond a
+// second-level cache's worth (1 MiB).
+KeyStream keyStreamFor(std::size_t keyCount, bool backward);
+
 // The arcs whose tail (whose head, when `heads`) `filter` may hold, into
 // `picked`, which has room for n places; returns how many.
 std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
-                     std::uint32_t* picked);
+                     std::uint32_t* picked, KeyStream stream = KeyStream::kCached);
 
 // The same by the portable loop alone, so that tests can hold the two
 // against each other.
@@ -48,7 +60,7 @@ inline std::uint32_t bucketOf(std::int32_t unit, unsigned shift) {
 // has room for n. The same eight at a time where pickArcs is.
 inline constexpr std::uint32_t kNoBucket = 0xFFFFFFFFu;
 void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
-                std::uint32_t* buckets);
+                std::uint32_t* buckets, KeyStream stream = KeyStream::kCached);
 void arcBucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
                         std::uint32_t* buckets);
 

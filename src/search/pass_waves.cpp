@@ -256,6 +256,7 @@ bool PassWaves::pass(Wave wave) {
   std::size_t scanned = 0;
   // The places of the arcs picked in a block.
   std::array<std::uint32_t, kScanBlock> picked;
+  const KeyStream stream = keyStreamFor(keys_.size(), false);
   for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks && !full_; ++c) {
     const auto chunk = keys_.chunk(c);
     const auto start = static_cast<std::uint32_t>(keys_.chunkStart(c));
@@ -263,7 +264,7 @@ bool PassWaves::pass(Wave wave) {
       const LinkKey* const key = chunk.data() + begin;
       const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
       scanned += n;
-      const std::size_t count = pickArcs(key, n, near, !forward, picked.data());
+      const std::size_t count = pickArcs(key, n, near, !forward, picked.data(), stream);
       probes += count;
       const std::uint32_t place = start + static_cast<std::uint32_t>(begin);
       for (std::size_t m = 0; m < count; ++m) {
