@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "search/way_ends.h"
+#include "search/way_search_storage.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #  define KORVO_WIDE_PICK 1
@@ -55,8 +56,8 @@ void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shi
 // The keys' lines some 4 KiB ahead of key, in the stream's direction, are
 // asked for (two a step of eight keys, 96 bytes). The address is worked
 // out as a number: it may lie outside the keys.
-__attribute__((target("avx2"))) inline void prefetchAhead(const LinkKey* key,
-                                                          std::intptr_t aheadBytes) {
+__attribute__((target("avx2"))) KORVO_PREFETCH_INLINE inline void prefetchAhead(
+    const LinkKey* key, std::intptr_t aheadBytes) {
   const std::uintptr_t at =
       reinterpret_cast<std::uintptr_t>(key) + static_cast<std::uintptr_t>(aheadBytes);
   _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
