@@ -594,18 +594,19 @@ WaveIndex makeIndex(const IndexPlan& plan, std::size_t chunkBytes) {
 // std::bad_alloc.
 WaveIndex groupArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, IndexPlan plan,
                     std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
-  try {
+  auto group = [&] {
     WaveIndex index = makeIndex(plan, chunkBytes);
     groupLeavingArcs(keys, starts, index, arcCount, chunkBytes, leaving);
     return index;
+  };
+  try {
+    return group();
   } catch (const std::bad_alloc&) {
     if (plan.hashing != WaveIndex::Hashing::kOrdered) throw;
   }
   *leaving = LeavingArcs();
   plan.hashing = WaveIndex::Hashing::kRanked;
-  WaveIndex index = makeIndex(plan, chunkBytes);
-  groupLeavingArcs(keys, starts, index, arcCount, chunkBytes, leaving);
-  return index;
+  return group();
 }
 
 // The walk back along buckets costs about as much a step as a pass over the

@@ -47,20 +47,14 @@ class UnitFilter {
     shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
     words_.assign(static_cast<std::size_t>((std::uint64_t{1} << (32 - shift_)) / 64), 0);
   }
-  void add(std::int32_t unit) {
-    const std::uint32_t h = slot(unit);
-    words_[h >> 6] |= std::uint64_t{1} << (h & 63);
-  }
+  void add(std::int32_t unit) { setSlot(words_.data(), slot(unit)); }
   // Adds `units[0 .. count)`, with the table's addressing held in locals
   // (a store into the table might otherwise alias a count of the caller's).
   void addAll(const std::int32_t* units, std::size_t count) {
     std::uint64_t* const words = words_.data();
     const std::uint32_t multiplier = multiplier_;
     const unsigned shift = shift_;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t h = (static_cast<std::uint32_t>(units[i]) * multiplier) >> shift;
-      words[h >> 6] |= std::uint64_t{1} << (h & 63);
-    }
+    for (std::size_t i = 0; i < count; ++i) setSlot(words, slotOf(units[i], multiplier, shift));
   }
   // 1 when `unit` may have been added, 0 when it surely was not.
   std::uint32_t mayHold(std::int32_t unit) const {
@@ -78,8 +72,12 @@ class UnitFilter {
  private:
   static constexpr std::uint64_t kMaxBits = std::uint64_t{1} << 20;
   // The high bits of a multiplicative hash.
-  std::uint32_t slot(std::int32_t unit) const {
-    return (static_cast<std::uint32_t>(unit) * multiplier_) >> shift_;
+  static std::uint32_t slotOf(std::int32_t unit, std::uint32_t multiplier, unsigned shift) {
+    return (static_cast<std::uint32_t>(unit) * multiplier) >> shift;
+  }
+  std::uint32_t slot(std::int32_t unit) const { return slotOf(unit, multiplier_, shift_); }
+  static void setSlot(std::uint64_t* words, std::uint32_t h) {
+    words[h >> 6] |= std::uint64_t{1} << (h & 63);
   }
 
   std::vector<std::uint64_t> words_;

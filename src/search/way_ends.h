@@ -33,8 +33,6 @@ inline bool sameText(std::string_view a, std::string_view b) {
 }
 
 struct WayEnds {
-  static constexpr std::size_t kScanBlock = 256;
-
   ChunkedArray<std::int32_t> starts;
   ChunkedArray<std::int32_t> goals;
   // Made only when both lists have units (a search runs).
@@ -54,6 +52,7 @@ struct WayEnds {
     StoredText lastValue;
     // Bit 0: a start value, bit 1: a goal value; both when they are equal.
     unsigned verdict = (startValue.empty() ? 1u : 0u) | (goalValue.empty() ? 2u : 0u);
+    constexpr std::size_t kScanBlock = 256;
     std::array<std::int32_t, kScanBlock> startBlock;
     std::array<std::int32_t, kScanBlock> goalBlock;
     for (std::size_t c = 0; c < markers.chunkCount(); ++c) {
