@@ -36,7 +36,17 @@ class ArcBuckets {
   // bytes a link).
   static constexpr std::size_t kArcsPerBucket = 8;
 
-  ArcBuckets(const LinkKeys& keys, std::size_t chunkBytes) : keys_(keys), chunkBytes_(chunkBytes) {
+  // Beyond this many links (their arcs' places 16 MiB, a last-level
+  // cache's worth and more) the builds ask for the counters and the places
+  // they write a block or two ahead: out there each write waits for its
+  // line from memory (0.55x-0.7x for a side over 10^7 links), while within
+  // the caches the extra loops only cost (1.3x-1.6x at 10^4 links).
+  static constexpr std::size_t kScatteredLinks = std::size_t{4} << 20;
+
+  // `scatteredLinks`: the threshold above, which tests set lower.
+  ArcBuckets(const LinkKeys& keys, std::size_t chunkBytes,
+             std::size_t scatteredLinks = kScatteredLinks)
+      : keys_(keys), chunkBytes_(chunkBytes), scatteredLinks_(scatteredLinks) {
     const std::size_t want = std::max<std::size_t>(keys.size() / kArcsPerBucket, 16);
     const auto bits = static_cast<unsigned>(std::min<std::size_t>(std::bit_width(want - 1), 31));
     shift_ = 32 - bits;
@@ -128,42 +138,96 @@ class ArcBuckets {
   // a seventh of the waves over buckets on a small graph.
   template <ArcEnd kEnd>
   void build(Side* side) {
+    if (keys_.size() > scatteredLinks_) {
+      buildAs<kEnd, true>(side);
+    } else {
+      buildAs<kEnd, false>(side);
+    }
+  }
+
+  template <ArcEnd kEnd, bool kAhead>
+  void buildAs(Side* side) {
     const std::size_t buckets = std::size_t{1} << (32 - shift_);
     side->ends.reset(buckets + 1, chunkBytes_);
     side->ends.zero();
     const bool flat = side->ends.chunkCount() == 1;
-    const std::size_t arcCount =
-        flat ? count<kEnd>(side->ends.chunk(0), buckets) : count<kEnd>(side->ends.view(), buckets);
+    const std::size_t arcCount = flat ? count<kEnd, kAhead>(side->ends.chunk(0), buckets)
+                                      : count<kEnd, kAhead>(side->ends.view(), buckets);
     side->links.reset(arcCount, chunkBytes_);
     if (flat && side->links.chunkCount() == 1) {
-      place<kEnd>(side->ends.chunk(0), side->links.chunk(0));
+      place<kEnd, kAhead>(side->ends.chunk(0), side->links.chunk(0));
     } else {
-      place<kEnd>(side->ends.view(), side->links.view());
+      place<kEnd, kAhead>(side->ends.view(), side->links.view());
     }
     side->built = true;
   }
 
   static constexpr std::size_t kBuildBlock = 256;
 
-  // The counts of arcs per bucket in ends[0 .. buckets), summed into the
-  // ends of the buckets; returns the arcs counted.
-  template <ArcEnd kEnd, typename Ends>
-  std::size_t count(Ends ends, std::size_t buckets) const {
-    std::array<std::uint32_t, kBuildBlock> block;
-    const KeyStream stream = keyStreamFor(keys_.size(), false);
-    std::size_t arcCount = 0;
-    for (std::size_t c = 0, chunks = keys_.chunkCount(); c < chunks; ++c) {
+  // A block of links and the buckets of its arcs (kNoBucket for the rest).
+  struct BucketBlock {
+    std::array<std::uint32_t, kBuildBlock> bucket;
+    std::uint32_t first;  // the place of its first link
+    std::uint32_t size;
+  };
+
+  // Hands each block of links, in link order or from the last block back,
+  // to `use`, and each block kLag - k steps before that to `ahead(block,
+  // k)`, k = 0 .. kLag - 1, so that what `use` reads and writes can be asked
+  // for ahead of it.
+  template <ArcEnd kEnd, bool kBackward, std::size_t kLag, typename Ahead, typename Use>
+  KORVO_PREFETCH_INLINE void forEachBlock(Ahead ahead, Use use) const {
+    std::array<BucketBlock, kLag + 1> ring;
+    const KeyStream stream = keyStreamFor(keys_.size(), kBackward);
+    for (std::size_t k = 0, chunks = keys_.chunkCount(); k < chunks; ++k) {
+      const std::size_t c = kBackward ? chunks - 1 - k : k;
       const auto chunk = keys_.chunk(c);
-      for (std::size_t begin = 0; begin < chunk.size(); begin += kBuildBlock) {
-        const std::size_t n = std::min(kBuildBlock, chunk.size() - begin);
-        arcBuckets(chunk.data() + begin, n, kEnd == ArcEnd::kHead, shift_, block.data(), stream);
-        for (std::size_t i = 0; i < n; ++i) {
-          if (block[i] == kNoBucket) continue;
-          ++ends[block[i]];
-          ++arcCount;
+      const std::size_t blocks = (chunk.size() + kBuildBlock - 1) / kBuildBlock;
+      for (std::size_t step = 0; step < blocks + kLag; ++step) {
+        if (step < blocks) {
+          // Blocks from the chunk's end back start at its end less whole
+          // blocks, so the first block of the chunk is the short one.
+          const std::size_t end = kBackward ? chunk.size() - step * kBuildBlock
+                                            : std::min(chunk.size(), (step + 1) * kBuildBlock);
+          const std::size_t begin =
+              kBackward ? (end > kBuildBlock ? end - kBuildBlock : 0) : step * kBuildBlock;
+          BucketBlock& block = ring[step % (kLag + 1)];
+          block.first = static_cast<std::uint32_t>(keys_.chunkStart(c) + begin);
+          block.size = static_cast<std::uint32_t>(end - begin);
+          arcBuckets(chunk.data() + begin, end - begin, kEnd == ArcEnd::kHead, shift_,
+                     block.bucket.data(), stream);
         }
+        for (std::size_t lag = 0; lag < kLag; ++lag) {
+          if (step >= lag && step - lag < blocks) ahead(ring[(step - lag) % (kLag + 1)], lag);
+        }
+        if (step >= kLag) use(ring[(step - kLag) % (kLag + 1)]);
       }
     }
+  }
+
+  // The counts of arcs per bucket in ends[0 .. buckets), summed into the
+  // ends of the buckets; returns the arcs counted. With kAhead each block's
+  // counters are asked for while the block before it is counted.
+  template <ArcEnd kEnd, bool kAhead, typename Ends>
+  std::size_t count(Ends ends, std::size_t buckets) const {
+    std::size_t arcCount = 0;
+    forEachBlock<kEnd, false, kAhead ? 1 : 0>(
+        [&](const BucketBlock& block, std::size_t) KORVO_PREFETCH_INLINE {
+          for (std::uint32_t i = 0; i < block.size; ++i) {
+            if (block.bucket[i] != kNoBucket) prefetch(&ends[block.bucket[i]], true);
+          }
+        },
+        [&](const BucketBlock& block) {
+          // In locals: a store through `ends` might otherwise alias them.
+          const std::uint32_t* const bucket = block.bucket.data();
+          std::size_t arcs = 0;
+          for (std::uint32_t i = 0, n = block.size; i < n; ++i) {
+            if (bucket[i] == kNoBucket) continue;
+            ++ends[bucket[i]];
+            ++arcs;
+          }
+          arcCount += arcs;
+        });
     std::uint32_t sum = 0;
     for (std::size_t b = 0; b <= buckets; ++b) {
       sum += ends[b];
@@ -173,24 +237,31 @@ class ArcBuckets {
   }
 
   // Each arc's link place into its bucket, from the last link backwards.
-  template <ArcEnd kEnd, typename Ends, typename Links>
+  // With kAhead a block's bucket ends are asked for two blocks before it is
+  // placed and the places it writes one block before (the ends read then
+  // are off by the arcs placed in between, within a line or two).
+  template <ArcEnd kEnd, bool kAhead, typename Ends, typename Links>
   void place(Ends ends, Links links) const {
-    std::array<std::uint32_t, kBuildBlock> block;
-    const KeyStream stream = keyStreamFor(keys_.size(), true);
-    for (std::size_t c = keys_.chunkCount(); c-- > 0;) {
-      const auto chunk = keys_.chunk(c);
-      const auto first = static_cast<std::uint32_t>(keys_.chunkStart(c));
-      for (std::size_t end = chunk.size(); end > 0;) {
-        const std::size_t begin = end > kBuildBlock ? end - kBuildBlock : 0;
-        arcBuckets(chunk.data() + begin, end - begin, kEnd == ArcEnd::kHead, shift_, block.data(),
-                   stream);
-        for (std::size_t i = end - begin; i-- > 0;) {
-          if (block[i] == kNoBucket) continue;
-          links[--ends[block[i]]] = first + static_cast<std::uint32_t>(begin + i);
-        }
-        end = begin;
-      }
-    }
+    forEachBlock<kEnd, true, kAhead ? 2 : 0>(
+        [&](const BucketBlock& block, std::size_t lag) KORVO_PREFETCH_INLINE {
+          for (std::uint32_t i = 0; i < block.size; ++i) {
+            const std::uint32_t b = block.bucket[i];
+            if (b == kNoBucket) continue;
+            if (lag == 0) {
+              prefetch(&ends[b]);
+            } else {
+              prefetch(&links[ends[b] - 1], true);
+            }
+          }
+        },
+        [&](const BucketBlock& block) {
+          const std::uint32_t* const bucket = block.bucket.data();
+          const std::uint32_t first = block.first;
+          for (std::uint32_t i = block.size; i-- > 0;) {
+            if (bucket[i] == kNoBucket) continue;
+            links[--ends[bucket[i]]] = first + i;
+          }
+        });
   }
 
   // Calls `visit(tail, head)` for each arc in the bucket of `unit` on `side`.
@@ -207,6 +278,7 @@ class ArcBuckets {
 
   const LinkKeys& keys_;
   std::size_t chunkBytes_;
+  std::size_t scatteredLinks_;
   unsigned shift_ = 28;
   Side byTail_;
   Side byHead_;
