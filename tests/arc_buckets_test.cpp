@@ -42,8 +42,13 @@ TEST(ArcBucketsTest, EachUnitsArcsInLinkOrderAheadOrNot) {
     std::size_t chunkBytes;
   };
   const Case cases[] = {
-      {0, kDefaultChunkBytes}, {1, kDefaultChunkBytes}, {255, kDefaultChunkBytes},
-      {257, kDefaultChunkBytes}, {3000, kDefaultChunkBytes}, {3000, 64}, {700, 4},
+      {0, kDefaultChunkBytes},
+      {1, kDefaultChunkBytes},
+      {255, kDefaultChunkBytes},
+      {257, kDefaultChunkBytes},
+      {3000, kDefaultChunkBytes},
+      {3000, 64},
+      {700, 4},
   };
   for (const Case& c : cases) {
     // A small pool of units, extremes and negatives in it, so that units

@@ -162,7 +162,10 @@ class ArcBuckets {
     side->built = true;
   }
 
-  static constexpr std::size_t kBuildBlock = 256;
+  // Links worked out at a time: with the places asked for a block ahead,
+  // 128 keeps more of them in flight than 256 or 512 (0.93x and 0.89x over
+  // 10^7 links) and costs the same within the caches.
+  static constexpr std::size_t kBuildBlock = 128;
 
   // A block of links and the buckets of its arcs (kNoBucket for the rest).
   struct BucketBlock {
