@@ -5,6 +5,7 @@
 // filters by either hash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -72,6 +73,58 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
   }
   // Report which loop the dispatched calls ran, for the log.
   RecordProperty("wide", wideArcPicking() ? "yes" : "no");
+}
+
+// pickArcsAmong: exactly the arcs whose end is one of one to four units,
+// with extreme numbers among them (a vector comparison that treated its
+// lanes as unsigned or padded the unused slots with 0 would differ).
+TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndIsAmongFewUnits) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::mt19937 random(13);
+  const std::vector<std::int32_t> pool = {kMin, kMax, -1, 0, 1, 2, 77, -77};
+  auto unit = [&] { return pool[random() % pool.size()]; };
+  for (const bool heads : {false, true}) {
+    for (std::size_t unitCount = 1; unitCount <= kFewUnits; ++unitCount) {
+      for (const std::size_t n :
+           {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{29}, std::size_t{256}}) {
+        SCOPED_TRACE(testing::Message() << (heads ? "heads" : "tails") << ", " << unitCount
+                                        << " units, " << n << " links");
+        std::vector<std::int32_t> units;
+        while (units.size() < unitCount) {
+          const std::int32_t u = pool[(units.size() * 3 + unitCount) % pool.size()];
+          if (std::find(units.begin(), units.end(), u) == units.end()) units.push_back(u);
+        }
+        std::vector<LinkKey> keys(n);
+        for (LinkKey& key : keys) {
+          key.unitNumber = unit();
+          key.secondUnitNumber = random() % 8 == 0 ? key.unitNumber : unit();
+          key.endFlags = static_cast<std::uint8_t>(random() % 4);
+        }
+        std::vector<std::uint32_t> want;
+        for (std::size_t i = 0; i < n; ++i) {
+          std::int32_t tail = 0;
+          std::int32_t head = 0;
+          if (!arcOf(keys[i], &tail, &head)) continue;
+          const std::int32_t end = heads ? head : tail;
+          if (std::find(units.begin(), units.end(), end) != units.end()) {
+            want.push_back(static_cast<std::uint32_t>(i));
+          }
+        }
+        std::vector<std::uint32_t> picked(n + 1);
+        std::size_t got =
+            pickArcsAmongPortable(keys.data(), n, units.data(), unitCount, heads, picked.data());
+        EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
+            << "portable";
+        for (const KeyStream stream : kStreams) {
+          got =
+              pickArcsAmong(keys.data(), n, units.data(), unitCount, heads, picked.data(), stream);
+          EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
+              << "dispatched, stream " << static_cast<int>(stream);
+        }
+      }
+    }
+  }
 }
 
 // arcBuckets: the bucket of the chosen end of every arc, none for the rest,

@@ -20,25 +20,46 @@ namespace korvo {
 namespace {
 
 // No branch per link: every place is written, and the count moves past it
-// only when picked.
-template <bool kHeads>
-std::size_t pickPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
-                         std::uint32_t* picked) {
+// only when picked. `held(tail, head)`: 1 when the arc is to be picked.
+template <typename Held>
+std::size_t pickPortableBy(const LinkKey* key, std::size_t n, Held held, std::uint32_t* picked) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     const std::uint32_t isArc = arcOf(key[i], &tail, &head) ? 1 : 0;
     picked[count] = static_cast<std::uint32_t>(i);
-    count += isArc & filter.mayHold(kHeads ? head : tail);
+    count += isArc & held(tail, head);
   }
   return count;
 }
 
 std::size_t pickPortableEither(const LinkKey* key, std::size_t n, const UnitFilter& filter,
                                bool heads, std::uint32_t* picked) {
-  return heads ? pickPortable<true>(key, n, filter, picked)
-               : pickPortable<false>(key, n, filter, picked);
+  if (heads) {
+    return pickPortableBy(
+        key, n, [&](std::int32_t, std::int32_t head) { return filter.mayHold(head); }, picked);
+  }
+  return pickPortableBy(
+      key, n, [&](std::int32_t tail, std::int32_t) { return filter.mayHold(tail); }, picked);
+}
+
+std::uint32_t isAmong(std::int32_t unit, const std::int32_t* units, std::size_t count) {
+  std::uint32_t among = 0;
+  for (std::size_t k = 0; k < count; ++k) among |= unit == units[k] ? 1 : 0;
+  return among;
+}
+
+std::size_t pickPortableAmong(const LinkKey* key, std::size_t n, const std::int32_t* units,
+                              std::size_t unitCount, bool heads, std::uint32_t* picked) {
+  if (heads) {
+    return pickPortableBy(
+        key, n, [&](std::int32_t, std::int32_t head) { return isAmong(head, units, unitCount); },
+        picked);
+  }
+  return pickPortableBy(
+      key, n, [&](std::int32_t tail, std::int32_t) { return isAmong(tail, units, unitCount); },
+      picked);
 }
 
 void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
@@ -131,21 +152,57 @@ __attribute__((target("avx2"))) inline EightArcs eightArcs(const LinkKey* key) {
           _mm256_andnot_si256(_mm256_cmpeq_epi32(first, second), oneArrow)};
 }
 
-template <bool kHeads>
-__attribute__((target("avx2"))) std::size_t pickWide(const LinkKey* key, std::size_t n,
-                                                     const UnitFilter& filter,
-                                                     std::uint32_t* picked,
-                                                     std::intptr_t aheadBytes) {
+// `hits(eight)`: bit 0 of each lane set when its arc is to be picked.
+template <typename Hits>
+__attribute__((target("avx2"))) inline std::size_t pickWideBy(const LinkKey* key, std::size_t n,
+                                                              Hits hits, std::uint32_t* picked,
+                                                              std::intptr_t aheadBytes) {
   std::size_t count = 0;
   for (std::size_t i = 0; i + 8 <= n; i += 8) {
     if (aheadBytes != 0) prefetchAhead(key + i, aheadBytes);
     const EightArcs eight = eightArcs(key + i);
     const auto arcs = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(eight.arc)));
     if (arcs == 0) continue;
-    const __m256i ends = kHeads ? eight.head : eight.tail;
-    count = writePicks(slotsHeld(ends, filter), arcs, static_cast<std::uint32_t>(i), picked, count);
+    count = writePicks(hits(eight), arcs, static_cast<std::uint32_t>(i), picked, count);
   }
   return count;
+}
+
+template <bool kHeads>
+__attribute__((target("avx2"))) std::size_t pickWide(const LinkKey* key, std::size_t n,
+                                                     const UnitFilter& filter,
+                                                     std::uint32_t* picked,
+                                                     std::intptr_t aheadBytes) {
+  return pickWideBy(
+      key, n,
+      [&](const EightArcs& eight) __attribute__((target("avx2"))) {
+        return slotsHeld(kHeads ? eight.head : eight.tail, filter);
+      },
+      picked, aheadBytes);
+}
+
+// Each end compared with the few units (the unused of kFewUnits slots
+// repeat the first): all ones in a lane that is one of them.
+template <bool kHeads>
+__attribute__((target("avx2"))) std::size_t pickWideAmong(const LinkKey* key, std::size_t n,
+                                                          const std::int32_t* units,
+                                                          std::size_t unitCount,
+                                                          std::uint32_t* picked,
+                                                          std::intptr_t aheadBytes) {
+  static_assert(kFewUnits == 4, "four comparisons a lane");
+  __m256i unit[kFewUnits];
+  for (std::size_t k = 0; k < kFewUnits; ++k) {
+    unit[k] = _mm256_set1_epi32(units[k < unitCount ? k : 0]);
+  }
+  return pickWideBy(
+      key, n,
+      [&](const EightArcs& eight) __attribute__((target("avx2"))) {
+        const __m256i end = kHeads ? eight.head : eight.tail;
+        return _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(end, unit[0]), _mm256_cmpeq_epi32(end, unit[1])),
+            _mm256_or_si256(_mm256_cmpeq_epi32(end, unit[2]), _mm256_cmpeq_epi32(end, unit[3])));
+      },
+      picked, aheadBytes);
 }
 
 // As pickWide, the ends told apart eight at a time; a lane that is no arc
@@ -220,6 +277,29 @@ std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter
   }
 #endif
   return pickPortableEither(key, n, filter, heads, picked);
+}
+
+std::size_t pickArcsAmong(const LinkKey* key, std::size_t n, const std::int32_t* units,
+                          std::size_t unitCount, bool heads, std::uint32_t* picked,
+                          [[maybe_unused]] KeyStream stream) {
+#ifdef KORVO_WIDE_PICK
+  if (wideArcPicking()) {
+    const std::intptr_t ahead = aheadBytesOf(stream);
+    const std::size_t count = heads ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
+                                    : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
+    const std::size_t done = n & ~std::size_t{7};
+    const std::size_t rest =
+        pickPortableAmong(key + done, n - done, units, unitCount, heads, picked + count);
+    for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
+    return count + rest;
+  }
+#endif
+  return pickPortableAmong(key, n, units, unitCount, heads, picked);
+}
+
+std::size_t pickArcsAmongPortable(const LinkKey* key, std::size_t n, const std::int32_t* units,
+                                  std::size_t unitCount, bool heads, std::uint32_t* picked) {
+  return pickPortableAmong(key, n, units, unitCount, heads, picked);
 }
 
 std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,

@@ -1,6 +1,7 @@
 // pickArcs: the inner loop of every pass over the link keys. Of keys[0, n)
 // it picks the arcs (links with one arrow between two units, see arcOf)
-// whose tail, or whose head, may be in a unit filter: their places i, in
+// whose tail, or whose head, may be in a unit filter (or is one of a few
+// units, pickArcsAmong): their places i, in
 // increasing order. The few arcs picked are then looked at in full by the
 // caller.
 //
@@ -43,10 +44,23 @@ KeyStream keyStreamFor(std::size_t keyCount, bool backward);
 std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
                      std::uint32_t* picked, KeyStream stream = KeyStream::kCached);
 
-// The same by the portable loop alone, so that tests can hold the two
+// Frontiers of at most this many units are told apart by comparing each
+// arc's end with every one of them, not by a filter: exact, and about half
+// the cost of the filter's gather (0.43x-0.48x a link, 10^4 to 10^6 links).
+inline constexpr std::size_t kFewUnits = 4;
+
+// The arcs whose tail (whose head, when `heads`) is one of units[0,
+// unitCount), 1 <= unitCount <= kFewUnits, into `picked` as pickArcs.
+std::size_t pickArcsAmong(const LinkKey* key, std::size_t n, const std::int32_t* units,
+                          std::size_t unitCount, bool heads, std::uint32_t* picked,
+                          KeyStream stream = KeyStream::kCached);
+
+// The same by the portable loops alone, so that tests can hold the two
 // against each other.
 std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
                              bool heads, std::uint32_t* picked);
+std::size_t pickArcsAmongPortable(const LinkKey* key, std::size_t n, const std::int32_t* units,
+                                  std::size_t unitCount, bool heads, std::uint32_t* picked);
 
 // The bucket of `unit` among 2^(32 - shift) buckets, 1 <= shift <= 31: the
 // high bits of a multiplicative hash.

@@ -1,9 +1,9 @@
 // The two waves by passes over the link keys, one wave a pass. Each pass
 // goes over the keys in blocks: pickArcs picks the arcs whose tail may be
 // on the forward frontier (or, a pass of the backward wave, whose head may
-// be on the backward one), and only those are looked up in the table of
-// units touched. The argument for the answer's exactness is in
-// way_search.h.
+// be on the backward one; pickArcsAmong when the frontier is a few units),
+// and only those are looked up in the table of units touched. The argument for the answer's
+// exactness is in way_search.h.
 #include "search/pass_waves.h"
 
 #include <algorithm>
@@ -163,6 +163,28 @@ void PassWaves::reachBackward(std::int32_t tail, std::int32_t head, std::uint32_
   }
 }
 
+std::size_t PassWaves::fewUnits(Wave wave, std::array<std::int32_t, kFewUnits>* units) const {
+  const bool forward = wave == Wave::kForward;
+  std::size_t count = 0;
+  if (forward ? level_ == 1 : backLevel_ == 0) {
+    const UnitSet& set = forward ? ends_.startSet : ends_.goalSet;
+    if (set.size() > kFewUnits) return 0;
+    // The marker units may repeat; the set counts them once.
+    const ChunkedArray<std::int32_t>& marked = forward ? ends_.starts : ends_.goals;
+    for (std::size_t i = 0; i < marked.size() && count < set.size(); ++i) {
+      const std::int32_t unit = marked[i];
+      if (std::find(units->begin(), units->begin() + count, unit) == units->begin() + count) {
+        (*units)[count++] = unit;
+      }
+    }
+    return count;
+  }
+  const ChunkedArray<std::uint32_t>& ids = forward ? front_ : back_;
+  if (ids.size() > kFewUnits) return 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) (*units)[count++] = state_[ids[i]].number;
+  return count;
+}
+
 void PassWaves::fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
                            std::uint64_t maxBits, UnitFilter* filter, unsigned hash) const {
   filter->reset(ids.size(), tests, maxBits, hash);
@@ -238,10 +260,15 @@ bool PassWaves::pass(Wave wave) {
   // A wave still at its first level scans for its marker units.
   const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
   const UnitSet& nearSet = forward ? ends_.startSet : ends_.goalSet;
-  if (forward ? level_ == 1 : backLevel_ == 0) {
-    fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
-  } else {
-    fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
+  // A frontier of a few units is compared with them instead of filtered.
+  std::array<std::int32_t, kFewUnits> few;
+  const std::size_t fewCount = fewUnits(wave, &few);
+  if (fewCount == 0) {
+    if (forward ? level_ == 1 : backLevel_ == 0) {
+      fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
+    } else {
+      fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);
+    }
   }
   if (first) {
     const std::uint64_t picks =
@@ -264,7 +291,10 @@ bool PassWaves::pass(Wave wave) {
       const LinkKey* const key = chunk.data() + begin;
       const std::size_t n = std::min(kScanBlock, chunk.size() - begin);
       scanned += n;
-      const std::size_t count = pickArcs(key, n, near, !forward, picked.data(), stream);
+      const std::size_t count =
+          fewCount != 0
+              ? pickArcsAmong(key, n, few.data(), fewCount, !forward, picked.data(), stream)
+              : pickArcs(key, n, near, !forward, picked.data(), stream);
       probes += count;
       const std::uint32_t place = start + static_cast<std::uint32_t>(begin);
       for (std::size_t m = 0; m < count; ++m) {

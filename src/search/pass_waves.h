@@ -10,9 +10,11 @@
 #ifndef KORVO_SEARCH_PASS_WAVES_H_
 #define KORVO_SEARCH_PASS_WAVES_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "search/link_pick.h"
 #include "search/unit_filter.h"
 #include "search/unit_index.h"
 #include "search/unit_set.h"
@@ -82,6 +84,9 @@ class PassWaves {
   std::size_t touched() const;
   std::size_t roomLeft() const;
   bool pass(Wave wave);
+  // The units of the frontier of `wave` into `*units` when there are at
+  // most kFewUnits of them (a pass then compares with them); else 0.
+  std::size_t fewUnits(Wave wave, std::array<std::int32_t, kFewUnits>* units) const;
   // A filter of the numbers of the frontier units `ids`, for about `tests`
   // tests, by hash `hash` (see UnitFilter::reset).
   void fillFilter(const ChunkedArray<std::uint32_t>& ids, std::uint64_t tests,
