@@ -62,6 +62,18 @@ std::size_t pickPortableAmong(const LinkKey* key, std::size_t n, const std::int3
       picked);
 }
 
+// After a wide loop picked `count` arcs of the multiples of eight of
+// keys[0, n): the rest of the keys by `portable(key, n, picked)`, their
+// places moved past the wide loop's. Returns all picked.
+template <typename Portable>
+std::size_t pickTheRest(const LinkKey* key, std::size_t n, std::uint32_t* picked, std::size_t count,
+                        Portable portable) {
+  const std::size_t done = n & ~std::size_t{7};
+  const std::size_t rest = portable(key + done, n - done, picked + count);
+  for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
+  return count + rest;
+}
+
 void bucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
                      std::uint32_t* buckets) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -263,38 +275,35 @@ bool wideArcPicking() {
 
 std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
                      std::uint32_t* picked, [[maybe_unused]] KeyStream stream) {
+  auto portable = [&](const LinkKey* from, std::size_t count, std::uint32_t* into) {
+    return pickPortableEither(from, count, filter, heads, into);
+  };
 #ifdef KORVO_WIDE_PICK
   if (wideArcPicking()) {
-    // The wide loop for the multiples of eight, the portable one for the rest.
     const std::intptr_t ahead = aheadBytesOf(stream);
     const std::size_t count = heads ? pickWide<true>(key, n, filter, picked, ahead)
                                     : pickWide<false>(key, n, filter, picked, ahead);
-    const std::size_t done = n & ~std::size_t{7};
-    const std::size_t rest =
-        pickPortableEither(key + done, n - done, filter, heads, picked + count);
-    for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
-    return count + rest;
+    return pickTheRest(key, n, picked, count, portable);
   }
 #endif
-  return pickPortableEither(key, n, filter, heads, picked);
+  return portable(key, n, picked);
 }
 
 std::size_t pickArcsAmong(const LinkKey* key, std::size_t n, const std::int32_t* units,
                           std::size_t unitCount, bool heads, std::uint32_t* picked,
                           [[maybe_unused]] KeyStream stream) {
+  auto portable = [&](const LinkKey* from, std::size_t count, std::uint32_t* into) {
+    return pickPortableAmong(from, count, units, unitCount, heads, into);
+  };
 #ifdef KORVO_WIDE_PICK
   if (wideArcPicking()) {
     const std::intptr_t ahead = aheadBytesOf(stream);
     const std::size_t count = heads ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
                                     : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
-    const std::size_t done = n & ~std::size_t{7};
-    const std::size_t rest =
-        pickPortableAmong(key + done, n - done, units, unitCount, heads, picked + count);
-    for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
-    return count + rest;
+    return pickTheRest(key, n, picked, count, portable);
   }
 #endif
-  return pickPortableAmong(key, n, units, unitCount, heads, picked);
+  return portable(key, n, picked);
 }
 
 std::size_t pickArcsAmongPortable(const LinkKey* key, std::size_t n, const std::int32_t* units,

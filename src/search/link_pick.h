@@ -1,9 +1,8 @@
 // pickArcs: the inner loop of every pass over the link keys. Of keys[0, n)
 // it picks the arcs (links with one arrow between two units, see arcOf)
 // whose tail, or whose head, may be in a unit filter (or is one of a few
-// units, pickArcsAmong): their places i, in
-// increasing order. The few arcs picked are then looked at in full by the
-// caller.
+// units, pickArcsAmong): their places i, in increasing order. The few arcs
+// picked are then looked at in full by the caller.
 //
 // Where the processor has 256-bit integer vectors (checked once, at the
 // first call), eight links are taken at a time: their ends told apart and

@@ -2,8 +2,8 @@
 // goes over the keys in blocks: pickArcs picks the arcs whose tail may be
 // on the forward frontier (or, a pass of the backward wave, whose head may
 // be on the backward one; pickArcsAmong when the frontier is a few units),
-// and only those are looked up in the table of units touched. The argument for the answer's
-// exactness is in way_search.h.
+// and only those are looked up in the table of units touched. The argument
+// for the answer's exactness is in way_search.h.
 #include "search/pass_waves.h"
 
 #include <algorithm>
@@ -164,24 +164,18 @@ void PassWaves::reachBackward(std::int32_t tail, std::int32_t head, std::uint32_
 }
 
 std::size_t PassWaves::fewUnits(Wave wave, std::array<std::int32_t, kFewUnits>* units) const {
+  if (frontierSize(wave) > kFewUnits) return 0;
   const bool forward = wave == Wave::kForward;
   std::size_t count = 0;
   if (forward ? level_ == 1 : backLevel_ == 0) {
-    const UnitSet& set = forward ? ends_.startSet : ends_.goalSet;
-    if (set.size() > kFewUnits) return 0;
-    // The marker units may repeat; the set counts them once.
-    const ChunkedArray<std::int32_t>& marked = forward ? ends_.starts : ends_.goals;
-    for (std::size_t i = 0; i < marked.size() && count < set.size(); ++i) {
-      const std::int32_t unit = marked[i];
-      if (std::find(units->begin(), units->begin() + count, unit) == units->begin() + count) {
-        (*units)[count++] = unit;
-      }
-    }
-    return count;
+    // A wave at its first level: its marker units, each once.
+    (forward ? ends_.startSet : ends_.goalSet).forEach([&](std::int32_t unit) {
+      (*units)[count++] = unit;
+    });
+  } else {
+    const ChunkedArray<std::uint32_t>& ids = forward ? front_ : back_;
+    for (std::size_t i = 0; i < ids.size(); ++i) (*units)[count++] = state_[ids[i]].number;
   }
-  const ChunkedArray<std::uint32_t>& ids = forward ? front_ : back_;
-  if (ids.size() > kFewUnits) return 0;
-  for (std::size_t i = 0; i < ids.size(); ++i) (*units)[count++] = state_[ids[i]].number;
   return count;
 }
 
