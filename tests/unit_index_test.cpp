@@ -99,6 +99,36 @@ TEST(UnitIndexTest, HashedGrowsPastItsEstimate) {
   expectDenseIds(index, units);
 }
 
+// Numbers whose home bucket is 0's in the smallest table fill it and spill
+// into the next ones; 0 is also a free slot's number, so it must be told
+// from a free slot wherever it lies, or is not.
+TEST(UnitIndexTest, NumbersSharingAHomeBucketSpillOver) {
+  std::vector<std::int32_t> sameHome;
+  const std::size_t zeroHome = homeSlot(0, UnitIndex::kMinBuckets);
+  for (std::int32_t unit = 1; sameHome.size() < 22; ++unit) {
+    if (homeSlot(unit, UnitIndex::kMinBuckets) == zeroHome) sameHome.push_back(unit);
+  }
+  const std::int32_t absent = sameHome.back();
+  sameHome.pop_back();
+  struct Case {
+    std::string name;
+    std::size_t zeroAt;  // sameHome.size(): no 0
+  };
+  const Case cases[] = {
+      {"0 first", 0}, {"0 in the second bucket", 10}, {"0 last", 20}, {"no 0", 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::int32_t> units = sameHome;
+    if (c.zeroAt < units.size()) units[c.zeroAt] = 0;
+    const UnitIndex index = hashedOf(units, 2, 64);
+    expectDenseIds(index, units);
+    EXPECT_EQ(index.find(absent), std::nullopt);
+    if (c.zeroAt == units.size()) {
+      EXPECT_EQ(index.find(0), std::nullopt);
+    }
+  }
+}
+
 TEST(UnitIndexTest, FindsOnlyGivenUnits) {
   const UnitIndex hashed = hashedOf({kMin, 0, kMax}, 3, 64);
   EXPECT_EQ(hashed.size(), 3u);

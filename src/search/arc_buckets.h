@@ -46,10 +46,14 @@ class ArcBuckets {
   // `scatteredLinks`: the threshold above, which tests set lower.
   ArcBuckets(const LinkKeys& keys, std::size_t chunkBytes,
              std::size_t scatteredLinks = kScatteredLinks)
-      : keys_(keys), chunkBytes_(chunkBytes), scatteredLinks_(scatteredLinks) {
-    const std::size_t want = std::max<std::size_t>(keys.size() / kArcsPerBucket, 16);
-    const auto bits = static_cast<unsigned>(std::min<std::size_t>(std::bit_width(want - 1), 31));
-    shift_ = 32 - bits;
+      : keys_(keys),
+        chunkBytes_(chunkBytes),
+        scatteredLinks_(scatteredLinks),
+        shift_(32 - bucketBits(keys.size())) {}
+
+  // The room one side takes over `links` links of which `arcCount` are arcs.
+  static std::size_t sideBytes(std::size_t links, std::size_t arcCount) {
+    return sizeof(std::uint32_t) * ((std::size_t{1} << bucketBits(links)) + 1 + arcCount);
   }
 
   enum class ArcEnd { kTail, kHead };
@@ -114,6 +118,11 @@ class ArcBuckets {
     ChunkedArray<std::uint32_t> ends;
     ChunkedArray<std::uint32_t> links;
   };
+
+  static unsigned bucketBits(std::size_t links) {
+    const std::size_t want = std::max<std::size_t>(links / kArcsPerBucket, 16);
+    return static_cast<unsigned>(std::min<std::size_t>(std::bit_width(want - 1), 31));
+  }
 
   template <ArcEnd kEnd>
   Side& sideOf() {

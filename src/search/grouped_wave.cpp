@@ -288,6 +288,12 @@ class WalkBack {
     places_ = count;
   }
 
+  // The room the walk back holds whichever way it goes, beside the index
+  // and the reached bits.
+  std::size_t heldBytes() const {
+    return sizeof(std::uint32_t) * (std::size_t{places_} + before_.size());
+  }
+
   // The walk back for a short chain: at each unit, the arcs into it from
   // buckets by head (see ArcBuckets), with no pass over the keys for every
   // unit's last link.
@@ -706,12 +712,17 @@ WaySearchResult findWayByGrouping(const LinkKeys& keys, const WayEnds& ends, Gro
   });
   WalkBack walkBack(wave, chunkBytes);
   // A short chain is walked along buckets by head (a bucket read a step),
-  // a long one by a pass over the keys for every unit's link. Buckets cost
-  // 4.5 bytes a link: only while the index hashes few units, so that the
-  // peak stays where the pass's per-unit links keep it.
-  const bool shortWalk =
-      std::uint64_t{wave.levels()} * kLinksPerWalkStep <= keys.size() &&
+  // a long one by a pass over the keys for every unit's link (with units
+  // hashed, a probe for each of its ends). Buckets cost 4.5 bytes a link:
+  // walked along while the index hashes few units, or while the buckets fit
+  // beside a hashed index within the wave's room.
+  const bool fewHashed =
       std::size_t{index.size() - index.denseSize()} * kLinksPerWalkStep <= keys.size();
+  const bool bucketsFit = index.hashedBytes() + walkBack.heldBytes() +
+                              ArcBuckets::sideBytes(keys.size(), levels.arcCount) <=
+                          std::uint64_t{kWaveBytesPerLink} * keys.size();
+  const bool shortWalk =
+      std::uint64_t{wave.levels()} * kLinksPerWalkStep <= keys.size() && (fewHashed || bucketsFit);
   if (shortWalk) {
     walkBack.walkAlongBuckets(keys, index, found, chunkBytes, &result.chain);
   } else {

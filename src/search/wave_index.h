@@ -276,7 +276,7 @@ class WaveIndex {
 
   std::uint32_t freePlace() const { return dense_ + static_cast<std::uint32_t>(slotCount_); }
 
-  // The same hash and probing as UnitIndex's.
+  // The hash of UnitIndex, probed slot by slot.
   std::size_t home(std::int32_t unit) const { return homeSlot(unit, slotCount_); }
   std::size_t next(std::size_t slot) const { return nextSlot(slot, slotCount_); }
 
