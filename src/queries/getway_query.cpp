@@ -7,15 +7,16 @@
 namespace korvo {
 namespace {
 
-// The length of `unit` written by appendDecimal.
+// The length of `unit` written by appendDecimal: a comparison with each
+// power of ten, not a division a digit (a chain as long as the graph
+// measures every unit).
 std::size_t decimalLength(std::int32_t unit) {
-  std::uint32_t magnitude =
+  static constexpr std::uint32_t kPowers[] = {10,      100,      1000,      10000,     100000,
+                                              1000000, 10000000, 100000000, 1000000000};
+  const std::uint32_t magnitude =
       unit < 0 ? 0u - static_cast<std::uint32_t>(unit) : static_cast<std::uint32_t>(unit);
   std::size_t length = unit < 0 ? 2 : 1;
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++length;
-  }
+  for (const std::uint32_t power : kPowers) length += magnitude >= power ? 1 : 0;
   return length;
 }
 
