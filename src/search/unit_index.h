@@ -8,7 +8,7 @@
 // bucket: a lookup compares its home bucket's eight numbers at once and
 // nearly always ends there, where probing slot by slot ends at a varying
 // slot and the processor guesses wrong about a third of the time (a lookup
-// took 2.5x-4x as long, the table in the caches or not). A bucket fills
+// took 2x-4x as long, the table in the caches or not). A bucket fills
 // from its first slot and nothing is ever taken out, so its used slots come
 // first and a full bucket's number may have moved on only to later ones.
 //
