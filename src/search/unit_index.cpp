@@ -35,11 +35,13 @@ void UnitIndex::rehash(std::size_t bucketCount) {
     const Bucket& held = buckets_[b];
     for (unsigned slot = 0; slot < kSlots && held.ids[slot] != kEmpty; ++slot) {
       std::size_t to = home(held.units[slot]);
-      while (usedIn(buckets[to]) == kSlots) to = next(to);
-      Bucket& into = buckets[to];
-      const unsigned at = usedIn(into);
-      into.units[at] = held.units[slot];
-      into.ids[at] = held.ids[slot];
+      unsigned at = usedIn(buckets[to]);
+      while (at == kSlots) {
+        to = next(to);
+        at = usedIn(buckets[to]);
+      }
+      buckets[to].units[at] = held.units[slot];
+      buckets[to].ids[at] = held.ids[slot];
     }
   }
   buckets_ = std::move(buckets);
