@@ -167,7 +167,7 @@ std::size_t PassWaves::fewUnits(Wave wave, std::array<std::int32_t, kFewUnits>* 
   if (frontierSize(wave) > kFewUnits) return 0;
   const bool forward = wave == Wave::kForward;
   std::size_t count = 0;
-  if (forward ? level_ == 1 : backLevel_ == 0) {
+  if (atFirstLevel(wave)) {
     // A wave at its first level: its marker units, each once.
     (forward ? ends_.startSet : ends_.goalSet).forEach([&](std::int32_t unit) {
       (*units)[count++] = unit;
@@ -258,7 +258,7 @@ bool PassWaves::pass(Wave wave) {
   std::array<std::int32_t, kFewUnits> few;
   const std::size_t fewCount = fewUnits(wave, &few);
   if (fewCount == 0) {
-    if (forward ? level_ == 1 : backLevel_ == 0) {
+    if (atFirstLevel(wave)) {
       fillFilter(nearUnits, nearSet, keys_.size(), kScanFilterBits, &near);
     } else {
       fillFilter(forward ? front_ : back_, keys_.size(), kScanFilterBits, &near);

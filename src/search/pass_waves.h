@@ -98,6 +98,11 @@ class PassWaves {
                          unsigned hash = 0);
   bool finishPass(Wave wave, std::size_t scanned, std::uint64_t probes, std::size_t touchedBefore);
   std::size_t frontierSize(Wave wave) const;
+  // Whether `wave` is at its first level, whose frontier is its marker
+  // units (see front_).
+  bool atFirstLevel(Wave wave) const {
+    return wave == Wave::kForward ? level_ == 1 : backLevel_ == 0;
+  }
   // The frontiers' sizes: all marker units while a wave is at its first
   // level (see front_).
   std::size_t frontCount() const { return level_ == 1 ? ends_.startSet.size() : front_.size(); }
