@@ -67,6 +67,30 @@ TEST(GetWayTest, ExtremeUnitNumbers) {
              });
 }
 
+TEST(GetWayTest, AnswerWritesEveryLengthOfNumber) {
+  // Each side of every power of ten, both signs, and the extremes, as one
+  // chain: the answer is written digit pair by digit pair in place.
+  std::vector<std::int32_t> units = {0, INT32_MAX, INT32_MIN};
+  for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+    for (const std::int64_t unit : {power - 1, power, -(power - 1), -power}) {
+      units.push_back(static_cast<std::int32_t>(unit));
+    }
+  }
+  std::vector<std::string> commands = {"new"};
+  std::string answer;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i != 0) {
+      commands.push_back("NET(" + std::to_string(units[i - 1]) + ",-,e,>," +
+                         std::to_string(units[i]) + ")");
+      answer += ',';
+    }
+    answer += std::to_string(units[i]);
+  }
+  commands.push_back("MARKER(" + std::to_string(units.front()) + ",-,m,-,S)");
+  commands.push_back("MARKER(" + std::to_string(units.back()) + ",-,m,-,T)");
+  expectWays(commands, {{"GETWAY(S,T)", answer}, {"GETWAY(T,T)", std::to_string(units.back())}});
+}
+
 TEST(GetWayTest, LeavesGraphAndNumbersAlone) {
   testing::Session session;
   session.sendAll(
