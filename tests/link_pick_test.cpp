@@ -1,8 +1,8 @@
-// pickArcs, wide and portable: each picks exactly the arcs (as arcOf tells
-// them) whose tail, or head, its filter may hold, in order, for blocks of
-// every length around the eight links the wide loop takes at a time, with
-// arrows of every kind, links from a unit to itself, extreme numbers and
-// filters by either hash.
+// pickArcs, by every loop this processor runs (a link, eight or sixteen at
+// a time): each picks exactly the arcs (as arcOf tells them) whose tail, or
+// head, its filter may hold, in order, for blocks of every length around
+// the links the wide loops take at a time, with arrows of every kind, links
+// from a unit to itself, extreme numbers and filters by either hash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,19 @@ namespace korvo {
 namespace {
 
 constexpr KeyStream kStreams[] = {KeyStream::kCached, KeyStream::kForward, KeyStream::kBackward};
+
+// The loops this processor runs, the portable one first.
+std::vector<PickLoop> loopsHere() {
+  std::vector<PickLoop> loops = {PickLoop::kPortable};
+  if (widestPickLoop() != PickLoop::kPortable) loops.push_back(PickLoop::kEight);
+  if (widestPickLoop() == PickLoop::kSixteen) loops.push_back(PickLoop::kSixteen);
+  return loops;
+}
+
+testing::Message loopAndStream(PickLoop loop, KeyStream stream) {
+  return testing::Message() << "loop " << static_cast<int>(loop) << ", stream "
+                            << static_cast<int>(stream);
+}
 
 // What pickArcs must write, from the definitions.
 std::vector<std::uint32_t> expectedPicks(const std::vector<LinkKey>& keys, const UnitFilter& filter,
@@ -58,21 +71,21 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndTheFilterMayHold) {
       for (int i = 0; i < 8; ++i) filter.add(unit());
       const std::vector<std::uint32_t> want = expectedPicks(keys, filter, heads);
       std::vector<std::uint32_t> picked(n + 1);
-      std::size_t got = pickArcsPortable(keys.data(), n, filter, heads, picked.data());
-      ASSERT_EQ(got, want.size()) << "portable";
-      EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
-          << "portable";
       // Streamed keys are asked for ahead, past the block's ends too.
-      for (const KeyStream stream : kStreams) {
-        got = pickArcs(keys.data(), n, filter, heads, picked.data(), stream);
-        ASSERT_EQ(got, want.size()) << "dispatched, stream " << static_cast<int>(stream);
-        EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
-            << "dispatched, stream " << static_cast<int>(stream);
+      for (const PickLoop loop : loopsHere()) {
+        for (const KeyStream stream : kStreams) {
+          const std::size_t got =
+              pickArcsWith(loop, keys.data(), n, filter, heads, picked.data(), stream);
+          ASSERT_EQ(got, want.size()) << loopAndStream(loop, stream);
+          EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
+              << loopAndStream(loop, stream);
+        }
       }
+      EXPECT_EQ(pickArcs(keys.data(), n, filter, heads, picked.data()), want.size());
     }
   }
-  // Report which loop the dispatched calls ran, for the log.
-  RecordProperty("wide", wideArcPicking() ? "yes" : "no");
+  // Report which loops ran, for the log.
+  RecordProperty("loops", static_cast<int>(loopsHere().size()));
 }
 
 // pickArcsAmong: exactly the arcs whose end is one of one to four units,
@@ -86,8 +99,8 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndIsAmongFewUnits) {
   auto unit = [&] { return pool[random() % pool.size()]; };
   for (const bool heads : {false, true}) {
     for (std::size_t unitCount = 1; unitCount <= kFewUnits; ++unitCount) {
-      for (const std::size_t n :
-           {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{29}, std::size_t{256}}) {
+      for (const std::size_t n : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{15},
+                                  std::size_t{16}, std::size_t{29}, std::size_t{256}}) {
         SCOPED_TRACE(testing::Message() << (heads ? "heads" : "tails") << ", " << unitCount
                                         << " units, " << n << " links");
         std::vector<std::int32_t> units;
@@ -112,15 +125,13 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndIsAmongFewUnits) {
           }
         }
         std::vector<std::uint32_t> picked(n + 1);
-        std::size_t got =
-            pickArcsAmongPortable(keys.data(), n, units.data(), unitCount, heads, picked.data());
-        EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
-            << "portable";
-        for (const KeyStream stream : kStreams) {
-          got =
-              pickArcsAmong(keys.data(), n, units.data(), unitCount, heads, picked.data(), stream);
-          EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
-              << "dispatched, stream " << static_cast<int>(stream);
+        for (const PickLoop loop : loopsHere()) {
+          for (const KeyStream stream : kStreams) {
+            const std::size_t got = pickArcsAmongWith(loop, keys.data(), n, units.data(), unitCount,
+                                                      heads, picked.data(), stream);
+            EXPECT_EQ(std::vector<std::uint32_t>(picked.begin(), picked.begin() + got), want)
+                << loopAndStream(loop, stream);
+          }
         }
       }
     }
@@ -128,11 +139,11 @@ TEST(LinkPickTest, PicksExactlyTheArcsWhoseEndIsAmongFewUnits) {
 }
 
 // arcBuckets: the bucket of the chosen end of every arc, none for the rest,
-// wide and portable alike.
+// by every loop alike.
 TEST(LinkPickTest, BucketsEachArcByItsEnd) {
   std::mt19937 random(11);
-  for (const std::size_t n :
-       {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{37}, std::size_t{256}}) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{16},
+                              std::size_t{37}, std::size_t{256}}) {
     std::vector<LinkKey> keys(n);
     for (LinkKey& key : keys) {
       key.unitNumber = static_cast<std::int32_t>(random());
@@ -152,12 +163,12 @@ TEST(LinkPickTest, BucketsEachArcByItsEnd) {
           want[i] = isArc ? (end * 0x9E3779B1u) >> shift : kNoBucket;
         }
         std::vector<std::uint32_t> got(n);
-        for (const KeyStream stream : kStreams) {
-          arcBuckets(keys.data(), n, heads, shift, got.data(), stream);
-          EXPECT_EQ(got, want) << "dispatched, stream " << static_cast<int>(stream);
+        for (const PickLoop loop : loopsHere()) {
+          for (const KeyStream stream : kStreams) {
+            arcBucketsWith(loop, keys.data(), n, heads, shift, got.data(), stream);
+            EXPECT_EQ(got, want) << loopAndStream(loop, stream);
+          }
         }
-        arcBucketsPortable(keys.data(), n, heads, shift, got.data());
-        EXPECT_EQ(got, want) << "portable";
       }
     }
   }

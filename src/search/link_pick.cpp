@@ -1,6 +1,6 @@
-// The arc picking loops. The wide one is compiled for 256-bit integer
-// vectors alone (a target attribute), so the module as a whole still runs
-// on any x86 processor; which loop runs is decided once, by what the
+// The arc picking loops. The wide ones are compiled for 256-bit or 512-bit
+// integer vectors alone (target attributes), so the module as a whole still
+// runs on any x86 processor; which loop runs is decided once, by what the
 // processor reports.
 #include "search/link_pick.h"
 
@@ -62,13 +62,14 @@ std::size_t pickPortableAmong(const LinkKey* key, std::size_t n, const std::int3
       picked);
 }
 
-// After a wide loop picked `count` arcs of the multiples of eight of
-// keys[0, n): the rest of the keys by `portable(key, n, picked)`, their
-// places moved past the wide loop's. Returns all picked.
+// After a wide loop of `width` links a step picked `count` arcs of the
+// multiples of `width` of keys[0, n): the rest of the keys by
+// `portable(key, n, picked)`, their places moved past the wide loop's.
+// Returns all picked.
 template <typename Portable>
-std::size_t pickTheRest(const LinkKey* key, std::size_t n, std::uint32_t* picked, std::size_t count,
-                        Portable portable) {
-  const std::size_t done = n & ~std::size_t{7};
+std::size_t pickTheRest(const LinkKey* key, std::size_t n, std::size_t width, std::uint32_t* picked,
+                        std::size_t count, Portable portable) {
+  const std::size_t done = n & ~(width - 1);
   const std::size_t rest = portable(key + done, n - done, picked + count);
   for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
   return count + rest;
@@ -235,9 +236,139 @@ __attribute__((target("avx2"))) void bucketsWide(const LinkKey* key, std::size_t
   }
 }
 
-bool processorHasWideVectors() {
+#  define KORVO_SIXTEEN __attribute__((target("avx512f,popcnt")))
+
+// The keys' lines some 4 KiB ahead of key, as prefetchAhead: three a step
+// of sixteen keys, 192 bytes.
+KORVO_SIXTEEN KORVO_PREFETCH_INLINE inline void prefetchSixteenAhead(const LinkKey* key,
+                                                                     std::intptr_t aheadBytes) {
+  const std::uintptr_t at =
+      reinterpret_cast<std::uintptr_t>(key) + static_cast<std::uintptr_t>(aheadBytes);
+  for (std::uintptr_t line = 0; line < 3; ++line) {
+    _mm_prefetch(reinterpret_cast<const char*>(at + 64 * line), _MM_HINT_T0);
+  }
+}
+
+// Sixteen links' tails and heads, in key order, and which of them are arcs.
+struct SixteenArcs {
+  __m512i tail;
+  __m512i head;
+  __mmask16 arc;
+};
+
+// Words 3k + offset, k = 0 .. 15, of the 48 words a, b, c (sixteen keys):
+// those below 32 from a and b by one permutation, the rest from c by
+// another (which reads the low four bits of the index), `fromC` their
+// lanes.
+KORVO_SIXTEEN inline __m512i everyThirdWord(__m512i a, __m512i b, __m512i c, int offset,
+                                            __mmask16 fromC) {
+  const __m512i index = _mm512_add_epi32(
+      _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45),
+      _mm512_set1_epi32(offset));
+  return _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(a, index, b), fromC, index, c);
+}
+
+// As eightArcs, sixteen keys as three 512-bit words. Word 3k + offset lies
+// in c from key 11 on for the units (33 and 34) and from key 10 on for the
+// end flags (32).
+KORVO_SIXTEEN inline SixteenArcs sixteenArcs(const LinkKey* key) {
+  const auto* const base = reinterpret_cast<const int*>(key);
+  const __m512i a = _mm512_loadu_si512(base);
+  const __m512i b = _mm512_loadu_si512(base + 16);
+  const __m512i c = _mm512_loadu_si512(base + 32);
+  const __m512i first = everyThirdWord(a, b, c, 0, 0xF800);
+  const __m512i second = everyThirdWord(a, b, c, 1, 0xF800);
+  const __m512i flags =
+      _mm512_and_si512(everyThirdWord(a, b, c, 2, 0xFC00), _mm512_set1_epi32(0xFF));
+  const __mmask16 backwards = _mm512_cmpeq_epi32_mask(flags, _mm512_set1_epi32(kFirstArrow));
+  const __mmask16 forwards = _mm512_cmpeq_epi32_mask(flags, _mm512_set1_epi32(kSecondArrow));
+  const auto oneArrow = static_cast<__mmask16>(backwards | forwards);
+  return {_mm512_mask_blend_epi32(backwards, first, second),
+          _mm512_mask_blend_epi32(backwards, second, first),
+          static_cast<__mmask16>(oneArrow & _mm512_cmpneq_epi32_mask(first, second))};
+}
+
+// The arcs among sixteen links whose tail (head) the filter may hold.
+template <bool kHeads>
+struct SixteenHeld {
+  const UnitFilter& filter;
+  KORVO_SIXTEEN __mmask16 operator()(const SixteenArcs& sixteen) const {
+    // The shifts work on the arcs' lanes alone (their unmasked forms also
+    // trip GCC 12's warning about an uninitialized value in its header).
+    const __mmask16 arc = sixteen.arc;
+    const __m512i slot = _mm512_maskz_srl_epi32(
+        arc,
+        _mm512_mullo_epi32(kHeads ? sixteen.head : sixteen.tail,
+                           _mm512_set1_epi32(static_cast<int>(filter.multiplier()))),
+        _mm_cvtsi32_si128(static_cast<int>(filter.shift())));
+    const __m512i word = _mm512_mask_i32gather_epi32(
+        _mm512_setzero_si512(), arc, _mm512_maskz_srli_epi32(arc, slot, 5), filter.table(), 4);
+    const __m512i bit = _mm512_maskz_sllv_epi32(arc, _mm512_set1_epi32(1),
+                                                _mm512_and_si512(slot, _mm512_set1_epi32(31)));
+    return _mm512_mask_test_epi32_mask(arc, word, bit);
+  }
+};
+
+// The arcs among sixteen links whose tail (head) is one of the few units
+// (the unused of kFewUnits slots repeat the first).
+template <bool kHeads>
+struct SixteenAmong {
+  const std::int32_t* units;
+  std::size_t unitCount;
+  KORVO_SIXTEEN __mmask16 operator()(const SixteenArcs& sixteen) const {
+    static_assert(kFewUnits == 4, "four comparisons a lane");
+    const __m512i end = kHeads ? sixteen.head : sixteen.tail;
+    unsigned among = 0;
+    for (std::size_t k = 0; k < kFewUnits; ++k) {
+      among |= _mm512_cmpeq_epi32_mask(end, _mm512_set1_epi32(units[k < unitCount ? k : 0]));
+    }
+    return static_cast<__mmask16>(sixteen.arc & among);
+  }
+};
+
+// `hits(sixteen)`: the arcs to pick. Their places go out by one masked
+// store a step.
+template <typename Hits>
+KORVO_SIXTEEN std::size_t pickSixteenBy(const LinkKey* key, std::size_t n, Hits hits,
+                                        std::uint32_t* picked, std::intptr_t aheadBytes) {
+  std::size_t count = 0;
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (std::size_t i = 0; i + 16 <= n; i += 16) {
+    if (aheadBytes != 0) prefetchSixteenAhead(key + i, aheadBytes);
+    const SixteenArcs sixteen = sixteenArcs(key + i);
+    if (sixteen.arc == 0) continue;
+    const __mmask16 hit = hits(sixteen);
+    if (hit == 0) continue;
+    _mm512_mask_compressstoreu_epi32(
+        picked + count, hit, _mm512_add_epi32(lanes, _mm512_set1_epi32(static_cast<int>(i))));
+    count += static_cast<std::size_t>(__builtin_popcount(hit));
+  }
+  return count;
+}
+
+// As bucketsWide, sixteen links a step.
+KORVO_SIXTEEN void bucketsSixteen(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                                  std::uint32_t* buckets, std::intptr_t aheadBytes) {
+  const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(kBucketMultiplier));
+  const __m128i bucketShift = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m512i none = _mm512_set1_epi32(-1);
+  for (std::size_t i = 0; i + 16 <= n; i += 16) {
+    if (aheadBytes != 0) prefetchSixteenAhead(key + i, aheadBytes);
+    const SixteenArcs sixteen = sixteenArcs(key + i);
+    const __m512i end = heads ? sixteen.head : sixteen.tail;
+    const __m512i bucket =
+        _mm512_maskz_srl_epi32(sixteen.arc, _mm512_mullo_epi32(end, multiplier), bucketShift);
+    _mm512_storeu_si512(buckets + i, _mm512_mask_mov_epi32(none, sixteen.arc, bucket));
+  }
+}
+
+PickLoop processorsWidestLoop() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  // The check covers the operating system's saving of the vector state.
+  if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("popcnt") != 0) {
+    return PickLoop::kSixteen;
+  }
+  return __builtin_cpu_supports("avx2") != 0 ? PickLoop::kEight : PickLoop::kPortable;
 }
 
 // How far ahead a stream asks for its keys.
@@ -264,74 +395,110 @@ KeyStream keyStreamFor(std::size_t keyCount, bool backward) {
   return backward ? KeyStream::kBackward : KeyStream::kForward;
 }
 
-bool wideArcPicking() {
+PickLoop widestPickLoop() {
 #ifdef KORVO_WIDE_PICK
-  static const bool wide = processorHasWideVectors();
-  return wide;
+  static const PickLoop widest = processorsWidestLoop();
+  return widest;
 #else
-  return false;
+  return PickLoop::kPortable;
 #endif
 }
 
 std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
-                     std::uint32_t* picked, [[maybe_unused]] KeyStream stream) {
-  auto portable = [&](const LinkKey* from, std::size_t count, std::uint32_t* into) {
-    return pickPortableEither(from, count, filter, heads, into);
-  };
-#ifdef KORVO_WIDE_PICK
-  if (wideArcPicking()) {
-    const std::intptr_t ahead = aheadBytesOf(stream);
-    const std::size_t count = heads ? pickWide<true>(key, n, filter, picked, ahead)
-                                    : pickWide<false>(key, n, filter, picked, ahead);
-    return pickTheRest(key, n, picked, count, portable);
-  }
-#endif
-  return portable(key, n, picked);
+                     std::uint32_t* picked, KeyStream stream) {
+  return pickArcsWith(widestPickLoop(), key, n, filter, heads, picked, stream);
 }
 
 std::size_t pickArcsAmong(const LinkKey* key, std::size_t n, const std::int32_t* units,
                           std::size_t unitCount, bool heads, std::uint32_t* picked,
-                          [[maybe_unused]] KeyStream stream) {
+                          KeyStream stream) {
+  return pickArcsAmongWith(widestPickLoop(), key, n, units, unitCount, heads, picked, stream);
+}
+
+void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                std::uint32_t* buckets, KeyStream stream) {
+  arcBucketsWith(widestPickLoop(), key, n, heads, shift, buckets, stream);
+}
+
+std::size_t pickArcsWith(PickLoop loop, const LinkKey* key, std::size_t n, const UnitFilter& filter,
+                         bool heads, std::uint32_t* picked, [[maybe_unused]] KeyStream stream) {
   auto portable = [&](const LinkKey* from, std::size_t count, std::uint32_t* into) {
-    return pickPortableAmong(from, count, units, unitCount, heads, into);
+    return pickPortableEither(from, count, filter, heads, into);
   };
 #ifdef KORVO_WIDE_PICK
-  if (wideArcPicking()) {
-    const std::intptr_t ahead = aheadBytesOf(stream);
-    const std::size_t count = heads ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
-                                    : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
-    return pickTheRest(key, n, picked, count, portable);
+  const std::intptr_t ahead = aheadBytesOf(stream);
+  switch (loop) {
+    case PickLoop::kSixteen: {
+      const std::size_t count =
+          heads ? pickSixteenBy(key, n, SixteenHeld<true>{filter}, picked, ahead)
+                : pickSixteenBy(key, n, SixteenHeld<false>{filter}, picked, ahead);
+      return pickTheRest(key, n, 16, picked, count, portable);
+    }
+    case PickLoop::kEight: {
+      const std::size_t count = heads ? pickWide<true>(key, n, filter, picked, ahead)
+                                      : pickWide<false>(key, n, filter, picked, ahead);
+      return pickTheRest(key, n, 8, picked, count, portable);
+    }
+    case PickLoop::kPortable:
+      break;
   }
+#else
+  static_cast<void>(loop);
 #endif
   return portable(key, n, picked);
 }
 
-std::size_t pickArcsAmongPortable(const LinkKey* key, std::size_t n, const std::int32_t* units,
-                                  std::size_t unitCount, bool heads, std::uint32_t* picked) {
-  return pickPortableAmong(key, n, units, unitCount, heads, picked);
-}
-
-std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
-                             bool heads, std::uint32_t* picked) {
-  return pickPortableEither(key, n, filter, heads, picked);
-}
-
-void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
-                std::uint32_t* buckets, [[maybe_unused]] KeyStream stream) {
+std::size_t pickArcsAmongWith(PickLoop loop, const LinkKey* key, std::size_t n,
+                              const std::int32_t* units, std::size_t unitCount, bool heads,
+                              std::uint32_t* picked, [[maybe_unused]] KeyStream stream) {
+  auto portable = [&](const LinkKey* from, std::size_t count, std::uint32_t* into) {
+    return pickPortableAmong(from, count, units, unitCount, heads, into);
+  };
 #ifdef KORVO_WIDE_PICK
-  if (wideArcPicking()) {
-    bucketsWide(key, n, heads, shift, buckets, aheadBytesOf(stream));
-    const std::size_t done = n & ~std::size_t{7};
-    bucketsPortable(key + done, n - done, heads, shift, buckets + done);
-    return;
+  const std::intptr_t ahead = aheadBytesOf(stream);
+  switch (loop) {
+    case PickLoop::kSixteen: {
+      const std::size_t count =
+          heads ? pickSixteenBy(key, n, SixteenAmong<true>{units, unitCount}, picked, ahead)
+                : pickSixteenBy(key, n, SixteenAmong<false>{units, unitCount}, picked, ahead);
+      return pickTheRest(key, n, 16, picked, count, portable);
+    }
+    case PickLoop::kEight: {
+      const std::size_t count = heads
+                                    ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
+                                    : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
+      return pickTheRest(key, n, 8, picked, count, portable);
+    }
+    case PickLoop::kPortable:
+      break;
   }
+#else
+  static_cast<void>(loop);
 #endif
-  bucketsPortable(key, n, heads, shift, buckets);
+  return portable(key, n, picked);
 }
 
-void arcBucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
-                        std::uint32_t* buckets) {
-  bucketsPortable(key, n, heads, shift, buckets);
+void arcBucketsWith(PickLoop loop, const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                    std::uint32_t* buckets, [[maybe_unused]] KeyStream stream) {
+  std::size_t done = 0;
+#ifdef KORVO_WIDE_PICK
+  const std::intptr_t ahead = aheadBytesOf(stream);
+  switch (loop) {
+    case PickLoop::kSixteen:
+      bucketsSixteen(key, n, heads, shift, buckets, ahead);
+      done = n & ~std::size_t{15};
+      break;
+    case PickLoop::kEight:
+      bucketsWide(key, n, heads, shift, buckets, ahead);
+      done = n & ~std::size_t{7};
+      break;
+    case PickLoop::kPortable:
+      break;
+  }
+#else
+  static_cast<void>(loop);
+#endif
+  bucketsPortable(key + done, n - done, heads, shift, buckets + done);
 }
 
 }  // namespace korvo

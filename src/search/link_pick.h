@@ -4,12 +4,12 @@
 // units, pickArcsAmong): their places i, in increasing order. The few arcs
 // picked are then looked at in full by the caller.
 //
-// Where the processor has 256-bit integer vectors (checked once, at the
-// first call), eight links are taken at a time: their ends told apart and
-// hashed side by side and the filter read by a gather, with no branch
-// until an arc is picked. Elsewhere, and for the last few keys of a block,
-// a portable loop does the same one link at a time. Both pick exactly the
-// same places.
+// Where the processor has 512-bit integer vectors (checked once, at the
+// first call), sixteen links are taken at a time, and where it has 256-bit
+// ones, eight: their ends told apart and hashed side by side and the filter
+// read by a gather, with no branch until an arc is picked. Elsewhere, and
+// for the last few keys of a block, a portable loop does the same one link
+// at a time. All pick exactly the same places.
 //
 // Example:
 //   std::array<std::uint32_t, 256> fromFrontier;
@@ -38,6 +38,16 @@ enum class KeyStream { kCached, kForward, kBackward };
 // second-level cache's worth (1 MiB).
 KeyStream keyStreamFor(std::size_t keyCount, bool backward);
 
+// The loops that go over the keys: a link at a time (any processor), eight
+// at a time with 256-bit vectors, sixteen with 512-bit ones. With sixteen
+// a gather reads twice the lanes and the picks are written by one masked
+// store, with no loop over them: a pass over 10^4 to 10^7 links with a
+// filter takes 0.78x-0.89x its time with eight.
+enum class PickLoop { kPortable, kEight, kSixteen };
+
+// The widest loop this processor runs.
+PickLoop widestPickLoop();
+
 // The arcs whose tail (whose head, when `heads`) `filter` may hold, into
 // `picked`, which has room for n places; returns how many.
 std::size_t pickArcs(const LinkKey* key, std::size_t n, const UnitFilter& filter, bool heads,
@@ -54,13 +64,6 @@ std::size_t pickArcsAmong(const LinkKey* key, std::size_t n, const std::int32_t*
                           std::size_t unitCount, bool heads, std::uint32_t* picked,
                           KeyStream stream = KeyStream::kCached);
 
-// The same by the portable loops alone, so that tests can hold the two
-// against each other.
-std::size_t pickArcsPortable(const LinkKey* key, std::size_t n, const UnitFilter& filter,
-                             bool heads, std::uint32_t* picked);
-std::size_t pickArcsAmongPortable(const LinkKey* key, std::size_t n, const std::int32_t* units,
-                                  std::size_t unitCount, bool heads, std::uint32_t* picked);
-
 // The bucket of `unit` among 2^(32 - shift) buckets, 1 <= shift <= 31: the
 // high bits of a multiplicative hash.
 inline constexpr std::uint32_t kBucketMultiplier = 0x9E3779B1u;
@@ -70,15 +73,20 @@ inline std::uint32_t bucketOf(std::int32_t unit, unsigned shift) {
 
 // bucketOf one end of each link of keys[0, n) that is an arc (its tail, or
 // its head when `heads`), kNoBucket for a link that is no arc. `buckets`
-// has room for n. The same eight at a time where pickArcs is.
+// has room for n. The same loops as pickArcs.
 inline constexpr std::uint32_t kNoBucket = 0xFFFFFFFFu;
 void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
                 std::uint32_t* buckets, KeyStream stream = KeyStream::kCached);
-void arcBucketsPortable(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
-                        std::uint32_t* buckets);
 
-// Whether pickArcs takes eight links at a time on this processor.
-bool wideArcPicking();
+// The same by `loop` (no wider than widestPickLoop()), so that tests can
+// hold every loop against the others.
+std::size_t pickArcsWith(PickLoop loop, const LinkKey* key, std::size_t n, const UnitFilter& filter,
+                         bool heads, std::uint32_t* picked, KeyStream stream = KeyStream::kCached);
+std::size_t pickArcsAmongWith(PickLoop loop, const LinkKey* key, std::size_t n,
+                              const std::int32_t* units, std::size_t unitCount, bool heads,
+                              std::uint32_t* picked, KeyStream stream = KeyStream::kCached);
+void arcBucketsWith(PickLoop loop, const LinkKey* key, std::size_t n, bool heads, unsigned shift,
+                    std::uint32_t* buckets, KeyStream stream = KeyStream::kCached);
 
 }  // namespace korvo
 
