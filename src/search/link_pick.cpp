@@ -62,14 +62,26 @@ std::size_t pickPortableAmong(const LinkKey* key, std::size_t n, const std::int3
       picked);
 }
 
-// After a wide loop of `width` links a step picked `count` arcs of the
-// multiples of `width` of keys[0, n): the rest of the keys by
-// `portable(key, n, picked)`, their places moved past the wide loop's.
-// Returns all picked.
+// The keys of keys[0, n) that `loop` takes in whole steps.
+constexpr std::size_t wholeSteps(PickLoop loop, std::size_t n) {
+  switch (loop) {
+    case PickLoop::kSixteen:
+      return n & ~std::size_t{15};
+    case PickLoop::kEight:
+      return n & ~std::size_t{7};
+    case PickLoop::kPortable:
+      break;
+  }
+  return n;
+}
+
+// After the wide `loop` picked `count` arcs of its whole steps of keys[0,
+// n): the rest of the keys by `portable(key, n, picked)`, their places
+// moved past the wide loop's. Returns all picked.
 template <typename Portable>
-std::size_t pickTheRest(const LinkKey* key, std::size_t n, std::size_t width, std::uint32_t* picked,
+std::size_t pickTheRest(PickLoop loop, const LinkKey* key, std::size_t n, std::uint32_t* picked,
                         std::size_t count, Portable portable) {
-  const std::size_t done = n & ~(width - 1);
+  const std::size_t done = wholeSteps(loop, n);
   const std::size_t rest = portable(key + done, n - done, picked + count);
   for (std::size_t m = 0; m < rest; ++m) picked[count + m] += static_cast<std::uint32_t>(done);
   return count + rest;
@@ -364,11 +376,13 @@ KORVO_SIXTEEN void bucketsSixteen(const LinkKey* key, std::size_t n, bool heads,
 
 PickLoop processorsWidestLoop() {
   __builtin_cpu_init();
-  // The check covers the operating system's saving of the vector state.
+  // The checks cover the operating system's saving of the vector state.
+  // Each loop runs wherever a wider one does.
+  if (__builtin_cpu_supports("avx2") == 0) return PickLoop::kPortable;
   if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("popcnt") != 0) {
     return PickLoop::kSixteen;
   }
-  return __builtin_cpu_supports("avx2") != 0 ? PickLoop::kEight : PickLoop::kPortable;
+  return PickLoop::kEight;
 }
 
 // How far ahead a stream asks for its keys.
@@ -432,12 +446,12 @@ std::size_t pickArcsWith(PickLoop loop, const LinkKey* key, std::size_t n, const
       const std::size_t count =
           heads ? pickSixteenBy(key, n, SixteenHeld<true>{filter}, picked, ahead)
                 : pickSixteenBy(key, n, SixteenHeld<false>{filter}, picked, ahead);
-      return pickTheRest(key, n, 16, picked, count, portable);
+      return pickTheRest(loop, key, n, picked, count, portable);
     }
     case PickLoop::kEight: {
       const std::size_t count = heads ? pickWide<true>(key, n, filter, picked, ahead)
                                       : pickWide<false>(key, n, filter, picked, ahead);
-      return pickTheRest(key, n, 8, picked, count, portable);
+      return pickTheRest(loop, key, n, picked, count, portable);
     }
     case PickLoop::kPortable:
       break;
@@ -461,13 +475,13 @@ std::size_t pickArcsAmongWith(PickLoop loop, const LinkKey* key, std::size_t n,
       const std::size_t count =
           heads ? pickSixteenBy(key, n, SixteenAmong<true>{units, unitCount}, picked, ahead)
                 : pickSixteenBy(key, n, SixteenAmong<false>{units, unitCount}, picked, ahead);
-      return pickTheRest(key, n, 16, picked, count, portable);
+      return pickTheRest(loop, key, n, picked, count, portable);
     }
     case PickLoop::kEight: {
       const std::size_t count = heads
                                     ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
                                     : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
-      return pickTheRest(key, n, 8, picked, count, portable);
+      return pickTheRest(loop, key, n, picked, count, portable);
     }
     case PickLoop::kPortable:
       break;
@@ -486,11 +500,11 @@ void arcBucketsWith(PickLoop loop, const LinkKey* key, std::size_t n, bool heads
   switch (loop) {
     case PickLoop::kSixteen:
       bucketsSixteen(key, n, heads, shift, buckets, ahead);
-      done = n & ~std::size_t{15};
+      done = wholeSteps(loop, n);
       break;
     case PickLoop::kEight:
       bucketsWide(key, n, heads, shift, buckets, ahead);
-      done = n & ~std::size_t{7};
+      done = wholeSteps(loop, n);
       break;
     case PickLoop::kPortable:
       break;
