@@ -64,7 +64,7 @@
 // Levels are made by one pass over the link keys per level while that stays
 // cheap (the tail of each arc tested against a filter of the forward
 // frontier, or its head against one of the backward frontier, or compared
-// with the frontier's units when they are a few, eight links at a time
+// with the frontier's units when they are a few, eight or sixteen links at a time
 // where the processor allows, and the few picked looked up in a
 // hashed table of the units touched; link_pick.h, pass_waves.h). When one
 // more pass would cost more than a share of what grouping the arcs costs (a
