@@ -160,6 +160,11 @@ struct PlanSize {
 
 constexpr PlanSize kSmall = {10, 25, 0, 3};
 constexpr PlanSize kLarger = {3000, 6000, 1, 3};
+// More start and goal units than a pass compares one by one, on graphs
+// large enough (beyond 4096 links or so) that the first pass's filter lets
+// more false hits through than it has units, and then keeps its arcs
+// through a second one; or smaller, and it keeps them all.
+constexpr PlanSize kManyMarkers = {3000, 9000, 5, 12};
 
 // Units come from a pool: dense numbers (kept in an offset table), or
 // numbers far apart (ranked), all 0 or greater for the literal wave. Arrows
@@ -254,6 +259,10 @@ TEST(FindWayTest, MatchesLiteralWaveOnRandomGraphs) { expectLiteralAnswers(0, 40
 // Enough units that the arcs are grouped in several runs, and long ways.
 TEST(FindWayTest, MatchesLiteralWaveOnLargerRandomGraphs) {
   expectLiteralAnswers(1000000, 20, kLarger, 1);
+}
+
+TEST(FindWayTest, MatchesLiteralWaveWithManyMarkerUnits) {
+  expectLiteralAnswers(2000000, 30, kManyMarkers, 1);
 }
 
 // Chunks of one to a few elements put a chunk edge inside nearly every

@@ -196,11 +196,15 @@ void PassWaves::fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSe
 
 // The first pass keeps the arcs it picks and follows them after the scan:
 // an arc from a start unit into a goal unit then settles the answer before
-// any unit is entered. It keeps only arcs that a filter of the frontier by
-// the other hash also holds (nearly all of them ones it will follow: the
-// false hits of a filter over a huge graph would not fit a full host), and
-// tests their far ends against the other side's marker units first.
+// any unit is entered. Where the scan's filter lets through more false hits
+// than the frontier has units (a large graph: over 10^7 links they would
+// not fit a full host), it keeps only arcs that a filter of the frontier by
+// the other hash also holds, nearly all of them ones it will follow; on a
+// small graph the few false hits cost less than that filter, and following
+// tests each kept arc exactly anyway. It tests the far ends against the
+// other side's marker units first.
 struct PassWaves::Kept {
+  bool filtered = false;  // `again` tests the arcs before they are kept
   UnitFilter again;
   ChunkedArray<Arc> arcs;
 };
@@ -219,7 +223,7 @@ void PassWaves::take(Wave wave, const Arc& arc, const UnitFilter& farSide, Kept*
     return;
   }
   const bool forward = wave == Wave::kForward;
-  if (!kept->again.mayHold(forward ? arc.tail : arc.head)) return;
+  if (kept->filtered && !kept->again.mayHold(forward ? arc.tail : arc.head)) return;
   if (farSide.mayHold(forward ? arc.head : arc.tail)) considerDirect(arc);
   // Once the answer is settled the rest of the scan looks for a better
   // direct arc only.
@@ -249,7 +253,7 @@ bool PassWaves::pass(Wave wave) {
   // The first pass's filter of the far side and the one by the other hash
   // test only the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
-  Kept firstKept{{}, ChunkedArray<Arc>(0, chunkBytes_)};
+  Kept firstKept{false, {}, ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
   // A wave still at its first level scans for its marker units.
   const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
@@ -269,7 +273,13 @@ bool PassWaves::pass(Wave wave) {
         kFirstProbesPerUnit * (ends_.startSet.size() + ends_.goalSet.size());
     fillFilter(forward ? ends_.goals : ends_.starts, forward ? ends_.goalSet : ends_.startSet,
                picks, kScanFilterBits, &far);
-    fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
+    // A frontier of a few units is compared exactly: no false hits.
+    if (fewCount == 0) {
+      const std::uint64_t falseHits =
+          (std::uint64_t{keys_.size()} * nearSet.size()) >> (32 - near.shift());
+      kept->filtered = falseHits > nearSet.size();
+    }
+    if (kept->filtered) fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
   }
   const std::size_t touchedBefore = touched();
   const std::size_t otherFrontier = forward ? backCount() : frontCount();
