@@ -434,32 +434,46 @@ void arcBuckets(const LinkKey* key, std::size_t n, bool heads, unsigned shift,
   arcBucketsWith(widestPickLoop(), key, n, heads, shift, buckets, stream);
 }
 
+#ifdef KORVO_WIDE_PICK
+// Runs the wide `loop` over the whole steps of keys[0, n) (`sixteen(ahead)`
+// or `eight(ahead)`, which return their picks) and `portable(key, n,
+// picked)` over the rest, or `portable` over all.
+template <typename Portable, typename Sixteen, typename Eight>
+std::size_t pickByLoop(PickLoop loop, const LinkKey* key, std::size_t n, std::uint32_t* picked,
+                       KeyStream stream, Portable portable, Sixteen sixteen, Eight eight) {
+  const std::intptr_t ahead = aheadBytesOf(stream);
+  switch (loop) {
+    case PickLoop::kSixteen:
+      return pickTheRest(loop, key, n, picked, sixteen(ahead), portable);
+    case PickLoop::kEight:
+      return pickTheRest(loop, key, n, picked, eight(ahead), portable);
+    case PickLoop::kPortable:
+      break;
+  }
+  return portable(key, n, picked);
+}
+#endif
+
 std::size_t pickArcsWith(PickLoop loop, const LinkKey* key, std::size_t n, const UnitFilter& filter,
                          bool heads, std::uint32_t* picked, [[maybe_unused]] KeyStream stream) {
   auto portable = [&](const LinkKey* from, std::size_t count, std::uint32_t* into) {
     return pickPortableEither(from, count, filter, heads, into);
   };
 #ifdef KORVO_WIDE_PICK
-  const std::intptr_t ahead = aheadBytesOf(stream);
-  switch (loop) {
-    case PickLoop::kSixteen: {
-      const std::size_t count =
-          heads ? pickSixteenBy(key, n, SixteenHeld<true>{filter}, picked, ahead)
-                : pickSixteenBy(key, n, SixteenHeld<false>{filter}, picked, ahead);
-      return pickTheRest(loop, key, n, picked, count, portable);
-    }
-    case PickLoop::kEight: {
-      const std::size_t count = heads ? pickWide<true>(key, n, filter, picked, ahead)
-                                      : pickWide<false>(key, n, filter, picked, ahead);
-      return pickTheRest(loop, key, n, picked, count, portable);
-    }
-    case PickLoop::kPortable:
-      break;
-  }
+  return pickByLoop(
+      loop, key, n, picked, stream, portable,
+      [&](std::intptr_t ahead) {
+        return heads ? pickSixteenBy(key, n, SixteenHeld<true>{filter}, picked, ahead)
+                     : pickSixteenBy(key, n, SixteenHeld<false>{filter}, picked, ahead);
+      },
+      [&](std::intptr_t ahead) {
+        return heads ? pickWide<true>(key, n, filter, picked, ahead)
+                     : pickWide<false>(key, n, filter, picked, ahead);
+      });
 #else
   static_cast<void>(loop);
-#endif
   return portable(key, n, picked);
+#endif
 }
 
 std::size_t pickArcsAmongWith(PickLoop loop, const LinkKey* key, std::size_t n,
@@ -469,27 +483,20 @@ std::size_t pickArcsAmongWith(PickLoop loop, const LinkKey* key, std::size_t n,
     return pickPortableAmong(from, count, units, unitCount, heads, into);
   };
 #ifdef KORVO_WIDE_PICK
-  const std::intptr_t ahead = aheadBytesOf(stream);
-  switch (loop) {
-    case PickLoop::kSixteen: {
-      const std::size_t count =
-          heads ? pickSixteenBy(key, n, SixteenAmong<true>{units, unitCount}, picked, ahead)
-                : pickSixteenBy(key, n, SixteenAmong<false>{units, unitCount}, picked, ahead);
-      return pickTheRest(loop, key, n, picked, count, portable);
-    }
-    case PickLoop::kEight: {
-      const std::size_t count = heads
-                                    ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
-                                    : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
-      return pickTheRest(loop, key, n, picked, count, portable);
-    }
-    case PickLoop::kPortable:
-      break;
-  }
+  return pickByLoop(
+      loop, key, n, picked, stream, portable,
+      [&](std::intptr_t ahead) {
+        return heads ? pickSixteenBy(key, n, SixteenAmong<true>{units, unitCount}, picked, ahead)
+                     : pickSixteenBy(key, n, SixteenAmong<false>{units, unitCount}, picked, ahead);
+      },
+      [&](std::intptr_t ahead) {
+        return heads ? pickWideAmong<true>(key, n, units, unitCount, picked, ahead)
+                     : pickWideAmong<false>(key, n, units, unitCount, picked, ahead);
+      });
 #else
   static_cast<void>(loop);
-#endif
   return portable(key, n, picked);
+#endif
 }
 
 void arcBucketsWith(PickLoop loop, const LinkKey* key, std::size_t n, bool heads, unsigned shift,
