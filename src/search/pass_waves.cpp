@@ -35,7 +35,7 @@ std::uint64_t PassWaves::firstPassCost(const LinkKeys& keys, const WayEnds& ends
   return keys.size() + kProbeCost * kFirstProbesPerUnit * smaller;
 }
 
-PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
+PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, const PassBudget& budget,
                      std::size_t touchedLimit, std::size_t chunkBytes)
     : keys_(keys),
       ends_(ends),
@@ -106,7 +106,9 @@ bool PassWaves::affordable(Wave wave) const {
   const std::uint64_t frontier = frontierSize(wave);
   const std::uint64_t probes =
       lastFrontier_ == 0 ? kFirstProbesPerUnit * frontier : lastProbes_ * frontier / lastFrontier_;
-  return spent_ + keys_.size() + kProbeCost * probes <= budget_;
+  const std::uint64_t budget =
+      frontiers().meetingNear(keys_.size()) ? budget_.meeting : budget_.base;
+  return spent_ + keys_.size() + kProbeCost * probes <= budget;
 }
 
 PassWaves::Arc PassWaves::arcAt(const LinkKey* block, std::uint32_t blockPlace, std::uint32_t i) {
@@ -476,7 +478,7 @@ PassWaves::Frontiers PassWaves::frontiers() const {
 }
 
 bool PassWaves::run(WaySearchResult* result) {
-  if (firstPassCost(keys_, ends_) > budget_) return false;
+  if (firstPassCost(keys_, ends_) > budget_.base) return false;
   recordStart_.push(0);
   for (;;) {
     if (directArc_ != kNoId) {

@@ -35,6 +35,15 @@ inline constexpr std::uint64_t kTouchCost = 40;
 // advances, before any pass has measured them.
 inline constexpr std::uint64_t kFirstProbesPerUnit = 4;
 
+// What the passes may spend (in link reads) before the arcs are grouped:
+// `base` in general, and `meeting` once the frontiers say that the balls
+// are about to meet (Frontiers::meetingNear), when one pass more or two
+// costs a fraction of the grouping that would level the graph instead.
+struct PassBudget {
+  std::uint64_t base = 0;
+  std::uint64_t meeting = 0;
+};
+
 class PassWaves {
  public:
   // What the first pass is guessed to cost (in link reads), before any
@@ -43,7 +52,7 @@ class PassWaves {
 
   // `ends`: neither side empty, and no start unit a goal (findWayWith
   // answers that on level 1).
-  PassWaves(const LinkKeys& keys, const WayEnds& ends, std::uint64_t budget,
+  PassWaves(const LinkKeys& keys, const WayEnds& ends, const PassBudget& budget,
             std::size_t touchedLimit, std::size_t chunkBytes);
 
   // The answer, when the passes find it within their budget: true and
@@ -63,6 +72,27 @@ class PassWaves {
     std::size_t backwardMade;
     std::size_t passes;
     bool held;
+
+    // A frontier of at least this many units is a ball that grows, not a
+    // chain's step or two.
+    static constexpr std::size_t kSomeUnits = 64;
+
+    std::size_t thinner() const { return std::min(forward, backward); }
+    std::size_t thicker() const { return std::max(forward, backward); }
+    // The thinner frontier grew by at most half in its wave's last step.
+    bool settled() const {
+      return 2 * thinner() <= 3 * (forward <= backward ? forwardBefore : backwardBefore);
+    }
+    // Whether balls that have not met are about to: an arc from a frontier
+    // of f units lands in a ball of b units with a chance of about b over
+    // the units, so growing frontiers whose product is still below the
+    // links (at least half the units) are expected to meet within a pass
+    // or two, while ones past it that have not met seldom do soon (the two
+    // parts of a NOWAY).
+    bool meetingNear(std::size_t links) const {
+      return passes > 0 && !held && thinner() >= kSomeUnits && !settled() &&
+             std::uint64_t{thinner()} * thicker() < links;
+    }
   };
   Frontiers frontiers() const;
 
@@ -144,7 +174,7 @@ class PassWaves {
 
   const LinkKeys& keys_;
   const WayEnds& ends_;
-  std::uint64_t budget_;
+  PassBudget budget_;
   std::size_t touchedLimit_;
   std::size_t chunkBytes_;
   bool full_ = false;          // the table reached its limit during the last pass

@@ -18,11 +18,24 @@ namespace {
 // takes about as long as 15 to 20 passes with small frontiers.
 constexpr std::uint64_t kGroupingCost = 20;
 
+// What the grouping by tail costs where its wave levels much of the graph
+// before the answer: timed at 10^4 to 10^7 links, 30 to 45 passes. It is
+// what a question whose balls grow towards each other would group into.
+constexpr std::uint64_t kLevellingCost = 35;
+
 // The passes may spend this share of a grouping's cost (one in
 // kPassShareDivisor): a search that groups in the end then pays at most
 // that much more than grouping at once, and nearly every question that two
 // or three passes answer is answered before.
 constexpr std::uint64_t kPassShareDivisor = 8;
+
+// Balls about to meet may spend a quarter of the levelling they would
+// otherwise group into: nearly always they meet within a few passes, and
+// balls that keep missing each other soon pass the links with their
+// frontiers' product and stop. Timed at 10^6 links: the two parts of a
+// graph that no link joins, 64 to 300 marker units in each, 1.03x-1.09x;
+// a 6- and an 8-unit answer 0.2x, which one in eight would have grouped.
+constexpr std::uint64_t kMeetingShareDivisor = 4;
 
 // The units the passes may touch, per link: their table costs about 32
 // bytes a unit, so this keeps them near one byte a link, and a pass that
@@ -44,26 +57,27 @@ constexpr std::size_t kBallFloor = 1024;
 // seeds, one unit with a great many links) they would fill their room and
 // give way, so the arcs are grouped by tail at once.
 constexpr std::size_t kThinnerBy = 8;
-constexpr std::size_t kSomeUnits = 64;
 
 Grouping groupingAfter(const PassWaves::Frontiers& frontiers) {
   if (frontiers.held || frontiers.passes == 0) return Grouping::kByTail;
-  const bool forwardThinner = frontiers.forward <= frontiers.backward;
-  const std::size_t thinner = forwardThinner ? frontiers.forward : frontiers.backward;
-  const std::size_t thicker = forwardThinner ? frontiers.backward : frontiers.forward;
-  const std::size_t before = forwardThinner ? frontiers.forwardBefore : frontiers.backwardBefore;
-  if (thinner * kThinnerBy <= thicker) return Grouping::kBuckets;
-  // Grown by at most half in its wave's last step.
-  const bool settled = 2 * thinner <= 3 * before;
-  return thinner >= kSomeUnits && settled ? Grouping::kBuckets : Grouping::kByTail;
+  if (frontiers.thinner() * kThinnerBy <= frontiers.thicker()) return Grouping::kBuckets;
+  return frontiers.thinner() >= PassWaves::Frontiers::kSomeUnits && frontiers.settled()
+             ? Grouping::kBuckets
+             : Grouping::kByTail;
 }
 
-std::uint64_t defaultPassBudget(const LinkKeys& keys, const WayEnds& ends) {
+PassBudget defaultPassBudget(const LinkKeys& keys, const WayEnds& ends) {
   const std::size_t links = keys.size();
   // At least the first pass and one more, so that the near questions
   // never group: grouping by tail starts with a pass of its own.
-  return std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor,
-                                 PassWaves::firstPassCost(keys, ends) + links + 4096);
+  PassBudget budget;
+  budget.base = std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor,
+                                        PassWaves::firstPassCost(keys, ends) + links + 4096);
+  // Balls about to meet would otherwise group by tail and level the graph
+  // up to the answer (a 4- to 6-unit answer over 10^6 links: 20-35 ms
+  // grouped, 3-6 ms by the passes more).
+  budget.meeting = std::max(budget.base, kLevellingCost * links / kMeetingShareDivisor);
+  return budget;
 }
 
 }  // namespace
@@ -88,13 +102,18 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
     return result;
   }
   const LinkKeys& keys = graph.linkKeys();
-  const std::uint64_t budget = settings.passBudget.value_or(defaultPassBudget(keys, ends));
+  PassBudget budget;
+  if (settings.passBudget) {
+    budget = {*settings.passBudget, *settings.passBudget};
+  } else {
+    budget = defaultPassBudget(keys, ends);
+  }
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
   Grouping grouping = settings.grouping.value_or(Grouping::kByTail);
   StepHint hint;
   // The passes name links by 32-bit places.
-  if (budget != 0 && keys.size() < kNoId) {
+  if (budget.base != 0 && keys.size() < kNoId) {
     PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
     if (waves.run(&result)) return result;
     const PassWaves::Frontiers frontiers = waves.frontiers();
