@@ -64,17 +64,16 @@
 // Levels are made by one pass over the link keys per level while that stays
 // cheap (the tail of each arc tested against a filter of the forward
 // frontier, or its head against one of the backward frontier, or compared
-// with the frontier's units when they are a few, eight or sixteen links at a time
-// where the processor allows, and the few picked looked up in a
+// with the frontier's units when they are a few, eight or sixteen links at
+// a time where the processor allows, and the few picked looked up in a
 // hashed table of the units touched; link_pick.h, pass_waves.h). When one
 // more pass would cost more than a share of what grouping the arcs costs (a
 // cost model that counts the passes' link reads and probes), the arcs are
 // grouped once, in one of two ways, and the search goes on in memory from
 // the seeds again (grouped_wave.h). While the frontiers say that the balls
 // are about to meet (the thinner still growing, their product below the
-// links),
-// the share is a larger one of the levelling that grouping by tail would
-// do instead, which a pass or two more nearly always saves:
+// links), the share is a larger one of the levelling that grouping by tail
+// would do instead, which a pass or two more nearly always saves:
 //
 // - Into buckets by a hash of their tails and of their heads, with both
 //   waves by unit number (bucket_waves.h), when the frontiers the passes
