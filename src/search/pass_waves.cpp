@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "search/link_pick.h"
 #include "search/unit_filter.h"
@@ -35,11 +36,11 @@ std::uint64_t PassWaves::firstPassCost(const LinkKeys& keys, const WayEnds& ends
   return keys.size() + kProbeCost * kFirstProbesPerUnit * smaller;
 }
 
-PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, const PassBudget& budget,
+PassWaves::PassWaves(const LinkKeys& keys, const WayEnds& ends, Budget budget,
                      std::size_t touchedLimit, std::size_t chunkBytes)
     : keys_(keys),
       ends_(ends),
-      budget_(budget),
+      budget_(std::move(budget)),
       touchedLimit_(touchedLimit),
       chunkBytes_(chunkBytes),
       state_(0, chunkBytes),
@@ -106,9 +107,7 @@ bool PassWaves::affordable(Wave wave) const {
   const std::uint64_t frontier = frontierSize(wave);
   const std::uint64_t probes =
       lastFrontier_ == 0 ? kFirstProbesPerUnit * frontier : lastProbes_ * frontier / lastFrontier_;
-  const std::uint64_t budget =
-      frontiers().meetingNear(keys_.size()) ? budget_.meeting : budget_.base;
-  return spent_ + keys_.size() + kProbeCost * probes <= budget;
+  return spent_ + keys_.size() + kProbeCost * probes <= budget_(frontiers());
 }
 
 PassWaves::Arc PassWaves::arcAt(const LinkKey* block, std::uint32_t blockPlace, std::uint32_t i) {
@@ -478,7 +477,7 @@ PassWaves::Frontiers PassWaves::frontiers() const {
 }
 
 bool PassWaves::run(WaySearchResult* result) {
-  if (firstPassCost(keys_, ends_) > budget_.base) return false;
+  if (firstPassCost(keys_, ends_) > budget_(frontiers())) return false;
   recordStart_.push(0);
   for (;;) {
     if (directArc_ != kNoId) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "search/link_pick.h"
@@ -35,34 +36,12 @@ inline constexpr std::uint64_t kTouchCost = 40;
 // advances, before any pass has measured them.
 inline constexpr std::uint64_t kFirstProbesPerUnit = 4;
 
-// What the passes may spend (in link reads) before the arcs are grouped:
-// `base` in general, and `meeting` once the frontiers say that the balls
-// are about to meet (Frontiers::meetingNear), when one pass more or two
-// costs a fraction of the grouping that would level the graph instead.
-struct PassBudget {
-  std::uint64_t base = 0;
-  std::uint64_t meeting = 0;
-};
-
 class PassWaves {
  public:
-  // What the first pass is guessed to cost (in link reads), before any
-  // pass has run.
-  static std::uint64_t firstPassCost(const LinkKeys& keys, const WayEnds& ends);
-
-  // `ends`: neither side empty, and no start unit a goal (findWayWith
-  // answers that on level 1).
-  PassWaves(const LinkKeys& keys, const WayEnds& ends, const PassBudget& budget,
-            std::size_t touchedLimit, std::size_t chunkBytes);
-
-  // The answer, when the passes find it within their budget: true and
-  // `*result` set (found or NOWAY). False: group the arcs instead.
-  bool run(WaySearchResult* result);
-
-  // After run() gave up: the frontiers' sizes, each one's size before its
-  // wave's last step (the same when it made none), the size of the last
-  // level each wave made (for a wave held at its seeds, the level it was
-  // held for; 0 when none), how many passes ran, and whether a wave is held.
+  // The frontiers' sizes, each one's size before its wave's last step (the
+  // same when it made none), the size of the last level each wave made
+  // (for a wave held at its seeds, the level it was held for; 0 when none),
+  // how many passes ran, and whether a wave is held.
   struct Frontiers {
     std::size_t forward;
     std::size_t backward;
@@ -79,6 +58,8 @@ class PassWaves {
 
     std::size_t thinner() const { return std::min(forward, backward); }
     std::size_t thicker() const { return std::max(forward, backward); }
+    // The last level the thicker frontier's wave made (0: none yet).
+    std::size_t thickerMade() const { return forward <= backward ? backwardMade : forwardMade; }
     // The thinner frontier grew by at most half in its wave's last step.
     bool settled() const {
       return 2 * thinner() <= 3 * (forward <= backward ? forwardBefore : backwardBefore);
@@ -94,6 +75,25 @@ class PassWaves {
              std::uint64_t{thinner()} * thicker() < links;
     }
   };
+
+  // What the passes may have spent (in link reads) before the arcs are
+  // grouped, given what the frontiers say before each pass.
+  using Budget = std::function<std::uint64_t(const Frontiers&)>;
+
+  // What the first pass is guessed to cost (in link reads), before any
+  // pass has run.
+  static std::uint64_t firstPassCost(const LinkKeys& keys, const WayEnds& ends);
+
+  // `ends`: neither side empty, and no start unit a goal (findWayWith
+  // answers that on level 1).
+  PassWaves(const LinkKeys& keys, const WayEnds& ends, Budget budget, std::size_t touchedLimit,
+            std::size_t chunkBytes);
+
+  // The answer, when the passes find it within their budget: true and
+  // `*result` set (found or NOWAY). False: group the arcs instead.
+  bool run(WaySearchResult* result);
+
+  // After run() gave up: the frontiers then.
   Frontiers frontiers() const;
 
  private:
@@ -174,7 +174,7 @@ class PassWaves {
 
   const LinkKeys& keys_;
   const WayEnds& ends_;
-  PassBudget budget_;
+  Budget budget_;
   std::size_t touchedLimit_;
   std::size_t chunkBytes_;
   bool full_ = false;          // the table reached its limit during the last pass

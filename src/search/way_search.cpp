@@ -52,32 +52,43 @@ constexpr std::size_t kBallFloor = 1024;
 // Waves over buckets pay off when their balls meet while small: when one
 // frontier is many times thinner than the other (a goal deep in the
 // graph), or when the thinner one has some units and stopped growing
-// (balls that meet halfway). Otherwise (frontiers of a unit or two, as on
-// a long chain; a thinner frontier that still doubles; a wave held at its
-// seeds, one unit with a great many links) they would fill their room and
-// give way, so the arcs are grouped by tail at once.
+// (balls that meet halfway) or the thicker one has not stepped. Otherwise
+// (frontiers of a unit or two, as on a long chain; a thinner frontier that
+// still doubles; a wave held at its seeds, one unit with a great many
+// links) they would fill their room and give way, so the arcs are grouped
+// by tail at once.
 constexpr std::size_t kThinnerBy = 8;
 
 Grouping groupingAfter(const PassWaves::Frontiers& frontiers) {
   if (frontiers.held || frontiers.passes == 0) return Grouping::kByTail;
   if (frontiers.thinner() * kThinnerBy <= frontiers.thicker()) return Grouping::kBuckets;
-  return frontiers.thinner() >= PassWaves::Frontiers::kSomeUnits && frontiers.settled()
-             ? Grouping::kBuckets
-             : Grouping::kByTail;
+  if (frontiers.thinner() < PassWaves::Frontiers::kSomeUnits) return Grouping::kByTail;
+  // The thicker still its marker units: the thinner steps alone, as
+  // towards a goal deep in the graph (50 goals five levels from 1000
+  // starts over 10^5 links: 0.3x the grouping by tail).
+  const bool thickerAtSeeds =
+      frontiers.thinner() < frontiers.thicker() && frontiers.thickerMade() == 0;
+  return frontiers.settled() || thickerAtSeeds ? Grouping::kBuckets : Grouping::kByTail;
 }
 
-PassBudget defaultPassBudget(const LinkKeys& keys, const WayEnds& ends) {
-  const std::size_t links = keys.size();
+// The most the passes may have spent before the arcs are grouped, given
+// the frontiers before the next pass: a share of what grouping costs, or
+// while the balls are about to meet a larger one of what levelling costs.
+std::uint64_t passBudget(const PassWaves::Frontiers& frontiers, const LinkKeys& keys,
+                         const WayEnds& ends) {
+  const std::uint64_t links = keys.size();
   // At least the first pass and one more, so that the near questions
   // never group: grouping by tail starts with a pass of its own.
-  PassBudget budget;
-  budget.base = std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor,
-                                        PassWaves::firstPassCost(keys, ends) + links + 4096);
+  const std::uint64_t base =
+      std::max<std::uint64_t>(kGroupingCost * links / kPassShareDivisor,
+                              PassWaves::firstPassCost(keys, ends) + links + 4096);
   // Balls about to meet would otherwise group by tail and level the graph
   // up to the answer (a 4- to 6-unit answer over 10^6 links: 20-35 ms
   // grouped, 3-6 ms by the passes more).
-  budget.meeting = std::max(budget.base, kLevellingCost * links / kMeetingShareDivisor);
-  return budget;
+  if (frontiers.meetingNear(keys.size())) {
+    return std::max(base, kLevellingCost * links / kMeetingShareDivisor);
+  }
+  return base;
 }
 
 }  // namespace
@@ -102,18 +113,15 @@ WaySearchResult findWayWith(const Graph& graph, std::string_view startValue,
     return result;
   }
   const LinkKeys& keys = graph.linkKeys();
-  PassBudget budget;
-  if (settings.passBudget) {
-    budget = {*settings.passBudget, *settings.passBudget};
-  } else {
-    budget = defaultPassBudget(keys, ends);
-  }
   const std::size_t touchedLimit =
       settings.touchedLimit.value_or(keys.size() / kLinksPerTouchedUnit + kTouchedFloor);
   Grouping grouping = settings.grouping.value_or(Grouping::kByTail);
   StepHint hint;
   // The passes name links by 32-bit places.
-  if (budget.base != 0 && keys.size() < kNoId) {
+  if (settings.passBudget != 0 && keys.size() < kNoId) {
+    const auto budget = [&](const PassWaves::Frontiers& frontiers) {
+      return settings.passBudget ? *settings.passBudget : passBudget(frontiers, keys, ends);
+    };
     PassWaves waves(keys, ends, budget, touchedLimit, settings.chunkBytes);
     if (waves.run(&result)) return result;
     const PassWaves::Frontiers frontiers = waves.frontiers();

@@ -79,9 +79,10 @@
 //   waves by unit number (bucket_waves.h), when the frontiers the passes
 //   leave say the balls will meet while small: one frontier many times
 //   thinner than the other, or the thinner one past a few units and no
-//   longer doubling. The same argument, steps of the smaller frontier; the
-//   walk back reads the arcs into each chain unit in link order. Balls that
-//   outgrow their room give way to:
+//   longer doubling or the thicker one still its marker units. The same
+//   argument, steps of the smaller frontier; the walk back reads the arcs
+//   into each chain unit in link order. Balls that outgrow their room give
+//   way to:
 // - By tail, with dense unit ids, for the forward wave alone, which levels
 //   everything up to level D (a long chain, a NOWAY whose balls keep
 //   doubling, a wave held at its seeds).
