@@ -90,7 +90,8 @@ BglInput::BglInput(const Workload& workload)
     : vertexCount(static_cast<std::size_t>(workload.unitCount) + 1),
       startUnits(unsignedUnits(workload.startUnits)),
       nearGoalUnits(unsignedUnits(workload.nearGoalUnits)),
-      farGoalUnits{static_cast<std::uint32_t>(workload.farGoalUnit)} {
+      farGoalUnits{static_cast<std::uint32_t>(workload.farGoalUnit)},
+      midGoalUnits(unsignedUnits(workload.midGoalUnits)) {
   edges.reserve(workload.edges.size());
   for (const DirectedEdge& e : workload.edges) {
     edges.emplace_back(static_cast<std::uint32_t>(e.from), static_cast<std::uint32_t>(e.to));

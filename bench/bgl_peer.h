@@ -35,6 +35,7 @@ struct BglInput {
   std::vector<std::uint32_t> startUnits;
   std::vector<std::uint32_t> nearGoalUnits;
   std::vector<std::uint32_t> farGoalUnits;
+  std::vector<std::uint32_t> midGoalUnits;
 };
 
 // Builds the graph in `layout` and throws it away; returns its edge count.

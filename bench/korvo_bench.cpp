@@ -183,13 +183,30 @@ class Fixtures {
 double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-enum class Goal { kNear, kFar };
+// The workload's path questions from the A units: to the B units (near),
+// to the F unit (far), to the M units (some levels away).
+enum class Goal { kNear, kFar, kMid };
+constexpr Goal kGoals[] = {Goal::kNear, Goal::kFar, Goal::kMid};
 
-const char* goalValue(Goal goal) { return goal == Goal::kNear ? "B" : "F"; }
+struct Question {
+  const char* value;  // the goal markers' value
+  const char* operation;
+  int Workload::*units;  // the shortest chain's units
+  std::vector<std::uint32_t> BglInput::*bglGoals;
+};
+const Question kQuestions[] = {
+    {"B", "getway_near", &Workload::nearUnits, &BglInput::nearGoalUnits},
+    {"F", "getway_far", &Workload::farUnits, &BglInput::farGoalUnits},
+    {"M", "getway_mid", &Workload::midUnits, &BglInput::midGoalUnits},
+};
+const Question& questionOf(Goal goal) { return kQuestions[static_cast<int>(goal)]; }
+
+const char* goalValue(Goal goal) { return questionOf(goal).value; }
 const std::vector<std::uint32_t>& bglGoals(const BglInput& input, Goal goal) {
-  return goal == Goal::kNear ? input.nearGoalUnits : input.farGoalUnits;
+  return input.*questionOf(goal).bglGoals;
 }
-const char* wayOperation(Goal goal) { return goal == Goal::kNear ? "getway_near" : "getway_far"; }
+const char* wayOperation(Goal goal) { return questionOf(goal).operation; }
+int shortestUnits(const Workload& w, Goal goal) { return w.*questionOf(goal).units; }
 
 class Suite {
  public:
@@ -278,20 +295,20 @@ class Suite {
       add("build/bgl_adjlist" + size,
           [this, n](benchmark::State& s) { bglBuildOnly(s, n, BglLayout::kAdjacencyList); });
     }
-    for (Goal goal : {Goal::kNear, Goal::kFar}) {
+    for (Goal goal : kGoals) {
       add(std::string(wayOperation(goal)) + "/korvo" + size,
           [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal, false); });
     }
-    // The spread graph after both packed questions, so that the module is
+    // The spread graph after the packed questions, so that the module is
     // loaded with each graph once.
-    for (Goal goal : {Goal::kNear, Goal::kFar}) {
+    for (Goal goal : kGoals) {
       add(std::string(wayOperation(goal)) + "/korvo_spread" + size,
           [this, n, goal](benchmark::State& s) { korvoWay(s, n, goal, true); });
     }
     if (peers) {
       registerWayPeers(n);
     } else if (n <= options_.bglMax) {
-      for (Goal goal : {Goal::kNear, Goal::kFar}) {
+      for (Goal goal : kGoals) {
         add(std::string(wayOperation(goal)) + "/bgl_csr" + size,
             [this, n, goal](benchmark::State& s) {
               bglSearch(s, n, goal, BglLayout::kCompressedSparseRow);
@@ -300,13 +317,20 @@ class Suite {
     }
   }
 
+  // The question some levels away against BGL's build + BFS and, for its
+  // exact answer, the literal algorithm; the slower peers add nothing there.
   void registerWayPeers(int n) {
     const std::string size = "/" + std::to_string(n);
-    for (Goal goal : {Goal::kNear, Goal::kFar}) {
+    for (Goal goal : kGoals) {
       const std::string op = wayOperation(goal);
       add(op + "/bgl_csr" + size, [this, n, goal](benchmark::State& s) {
         bglSearch(s, n, goal, BglLayout::kCompressedSparseRow);
       });
+      if (n <= options_.literalMax) {
+        add(op + "/literal" + size,
+            [this, n, goal](benchmark::State& s) { literalWay(s, n, goal); });
+      }
+      if (goal == Goal::kMid) continue;
       add(op + "/bgl_csr_bfs" + size,
           [this, n, goal](benchmark::State& s) { bglSearchOnly(s, n, goal); });
       add(op + "/bgl_adjlist" + size, [this, n, goal](benchmark::State& s) {
@@ -317,10 +341,6 @@ class Suite {
       if (n <= options_.cteMax) {
         add(op + "/sqlite_cte" + size,
             [this, n, goal](benchmark::State& s) { sqliteWay(s, n, goal, true); });
-      }
-      if (n <= options_.literalMax) {
-        add(op + "/literal" + size,
-            [this, n, goal](benchmark::State& s) { literalWay(s, n, goal); });
       }
     }
   }
@@ -340,7 +360,7 @@ class Suite {
   // the case.
   bool checkWay(benchmark::State& state, const Workload& w, Goal goal,
                 const std::vector<std::int32_t>& chain, WayCheck check) {
-    const auto expected = static_cast<std::size_t>(goal == Goal::kNear ? w.nearUnits : w.farUnits);
+    const auto expected = static_cast<std::size_t>(shortestUnits(w, goal));
     std::string why;
     if (chain.size() != expected) {
       why = "chain of " + std::to_string(chain.size()) + " units, the shortest has " +
@@ -509,11 +529,11 @@ class Suite {
   void korvoWay(benchmark::State& state, int n, Goal goal, bool spread) {
     const Workload& w = spread ? fixtures_.spreadWorkload(n) : fixtures_.workload(n);
     KorvoHost& host = fixtures_.korvoWith(w.korvoLoad);
-    const char* command = goal == Goal::kNear ? "GETWAY(A,B)" : "GETWAY(A,F)";
+    const std::string command = std::string("GETWAY(A,") + goalValue(goal) + ")";
     timeWay(
         state, w, goal,
         [&] {
-          host.send(command);
+          host.send(command.c_str());
           return parseChain(host.recv());
         },
         spread ? WayCheck::kShortest : WayCheck::kKorvo);

@@ -26,7 +26,8 @@
 // getway_peak_per_link is the high-water mark of the heap during one GETWAY
 // far command (GETWAY(A,F) on the workload's graph, markers included) minus
 // the heap in use right before it, per link; getway_near_peak_per_link the
-// same for GETWAY(A,B), getway_SHAPE_peak_per_link for a shape's question.
+// same for GETWAY(A,B), getway_mid_peak_per_link for GETWAY(A,M),
+// getway_SHAPE_peak_per_link for a shape's question.
 // Neither reading above can see a peak, so every allocation of the module is
 // counted as it happens: on Linux the probe defines malloc, free, calloc,
 // realloc and the aligned forms itself (the module's calls, operator new's
@@ -363,12 +364,14 @@ bool probeKorvo(const std::string& modulePath, const korvo::bench::Workload& w,
   perElement(system, w.linkCount, "link", start, afterLinks, w.links.size(), suffix);
   if (!suffix.empty()) return true;  // marker labels are not padded
 
-  // The GETWAY far and near commands on the whole workload graph.
+  // The GETWAY far, near and mid commands on the whole workload graph.
   for (std::size_t i = w.links.size(); i < commands.size(); ++i) send(commands[i]);
   if (!wayRow(module, system, w, "GETWAY(A,F)", static_cast<std::size_t>(w.farUnits),
               "getway_peak_per_link") ||
       !wayRow(module, system, w, "GETWAY(A,B)", static_cast<std::size_t>(w.nearUnits),
-              "getway_near_peak_per_link")) {
+              "getway_near_peak_per_link") ||
+      !wayRow(module, system, w, "GETWAY(A,M)", static_cast<std::size_t>(w.midUnits),
+              "getway_mid_peak_per_link")) {
     return false;
   }
 

@@ -42,6 +42,7 @@ OPERATIONS = [
     ("getnet_all_drain", "GETNET(,,,,): draining through RecvString, per line"),
     ("getway_near", "GETWAY(A,B) near, per link of the graph"),
     ("getway_far", "GETWAY(A,F) far, per link of the graph"),
+    ("getway_mid", "GETWAY(A,M) to 50 random units some levels away, per link of the graph"),
     ("getway_chain", "GETWAY(S,T) on a chain (links: its units), per link"),
     ("getway_noway", "GETWAY NOWAY, both halves of the graph visited, per link"),
     ("getway_star", "GETWAY from a star's centre (one start, all links out), per link"),
@@ -87,10 +88,11 @@ AIM_SIZE = 1000000
 GROWTH_FROM = 1000000
 GROWTH_LIMIT = 1.5
 KORVO_SYSTEMS = ("korvo", "korvo_spread", "korvo_core", "korvo_win32", "korvo_win32_spread")
-# The path search's cases through the module: the near and far questions at
-# every size, the chain at every length, the worst shapes at one size.
-WAY_OPERATIONS = ("getway_near", "getway_far", "getway_chain", "getway_noway", "getway_star",
-                  "getway_many", "getway_fanin")
+# The path search's cases through the module: the near, far and mid
+# questions at every size, the chain at every length, the worst shapes at
+# one size.
+WAY_OPERATIONS = ("getway_near", "getway_far", "getway_mid", "getway_chain", "getway_noway",
+                  "getway_star", "getway_many", "getway_fanin")
 WORST_SHAPES = ("getway_chain", "getway_noway", "getway_star", "getway_many", "getway_fanin")
 # The size at which the worst shapes (and the chain among them) are held to
 # the baseline.
@@ -598,6 +600,8 @@ PANELS = [
      [("getway_far", s) for s in ("korvo", "korvo_spread", "korvo_core", "bgl_csr",
                                   "bgl_csr_bfs", "bgl_adjlist", "sqlite_levels", "sqlite_cte",
                                   "literal")]),
+    ("getway_mid", "GETWAY to units some levels away (per link of the graph)",
+     [("getway_mid", s) for s in ("korvo", "korvo_spread", "bgl_csr", "literal")]),
     ("getnet_all", "GETNET(,,,,) whole answer (per line)",
      [("getnet_all_query", "korvo"), ("getnet_all_drain", "korvo")]),
 ]

@@ -174,10 +174,19 @@ void drawMarkers(Random& random, Workload& w) {
   }
 }
 
+// The shortest chain from the start units to any of `goals` (0: none).
+int nearestOf(const std::vector<int>& level, const std::vector<std::int32_t>& goals) {
+  int nearest = 0;
+  for (std::int32_t u : goals) {
+    const int l = level[static_cast<std::size_t>(u)];
+    if (l != 0 && (nearest == 0 || l < nearest)) nearest = l;
+  }
+  return nearest;
+}
+
 // The chain lengths of the two path questions, and the "F" marker on the
 // largest unit of the deepest level.
-void placeGoals(Workload& w) {
-  const std::vector<int> level = waveLevels(w);
+void placeGoals(Workload& w, const std::vector<int>& level) {
   for (std::int32_t u = 1; u <= w.unitCount; ++u) {
     const int l = level[static_cast<std::size_t>(u)];
     if (l >= w.farUnits) {  // ascending u: the largest unit wins a tie
@@ -185,11 +194,25 @@ void placeGoals(Workload& w) {
       w.farGoalUnit = u;
     }
   }
-  for (std::int32_t u : w.nearGoalUnits) {
-    const int l = level[static_cast<std::size_t>(u)];
-    if (l != 0 && (w.nearUnits == 0 || l < w.nearUnits)) w.nearUnits = l;
-  }
+  w.nearUnits = nearestOf(level, w.nearGoalUnits);
   w.markers.push_back({w.farGoalUnit, "F"});
+}
+
+// The "M" markers, drawn last so that the rest of the workload is the same
+// as without them: random units of level kMidLevel that are no B units.
+void drawMidGoals(Random& random, Workload& w, const std::vector<int>& level) {
+  const std::unordered_set<std::int32_t> near(w.nearGoalUnits.begin(), w.nearGoalUnits.end());
+  std::vector<std::int32_t> pool;
+  for (std::int32_t u = 1; u <= w.unitCount; ++u) {
+    if (level[static_cast<std::size_t>(u)] == kMidLevel && near.count(u) == 0) pool.push_back(u);
+  }
+  const std::size_t count = std::min(pool.size(), static_cast<std::size_t>(kMidGoalUnits));
+  for (std::size_t i = 0; i < count; ++i) {
+    std::swap(pool[i], pool[i + random.below(static_cast<std::uint32_t>(pool.size() - i))]);
+    w.midGoalUnits.push_back(pool[i]);
+    w.markers.push_back({pool[i], "M"});
+  }
+  w.midUnits = nearestOf(level, w.midGoalUnits);
 }
 
 void drawQueries(Random& random, Workload& w) {
@@ -239,8 +262,10 @@ Workload makeWorkload(int linkCount, std::uint64_t seed) {
   Random random(seed);
   drawLinks(random, w);
   drawMarkers(random, w);
-  placeGoals(w);
+  const std::vector<int> level = waveLevels(w);
+  placeGoals(w, level);
   drawQueries(random, w);
+  drawMidGoals(random, w, level);
   w.korvoLoad = korvoLoadCommands(w, 0);
   formatQueries(w);
   return w;
@@ -272,8 +297,10 @@ Workload spreadUnits(const Workload& packed) {
   for (std::int32_t u : packed.startUnits) w.startUnits.push_back(spreadUnit(u));
   for (std::int32_t u : packed.nearGoalUnits) w.nearGoalUnits.push_back(spreadUnit(u));
   w.farGoalUnit = spreadUnit(packed.farGoalUnit);
+  for (std::int32_t u : packed.midGoalUnits) w.midGoalUnits.push_back(spreadUnit(u));
   w.nearUnits = packed.nearUnits;
   w.farUnits = packed.farUnits;
+  w.midUnits = packed.midUnits;
   w.korvoLoad = korvoLoadCommands(w, 0);
   return w;
 }

@@ -5,9 +5,12 @@
 // with probability 1/100 and otherwise an arrow at exactly one end, chosen at
 // random. Markers, all labelled "m" without arrows, in this order: 1000 units
 // with the value "A", 1000 other units with "B", U/100 random units with the
-// values "v0".."v99" in turn, and one "F" on the largest unit of the deepest
-// level that the arrows reach from the A units. Everything is drawn from one
-// seeded generator of our own, so every platform builds the same graph.
+// values "v0".."v99" in turn, one "F" on the largest unit of the deepest
+// level that the arrows reach from the A units, and last "M" on 50 random
+// units of level 5 that are no B units (a question some levels away, as
+// most questions on a real graph are: a 5-unit answer). Everything is drawn
+// from one seeded generator of our own, so every platform builds the same
+// graph.
 //
 // The workload holds the raw arrays that the peers load and the command
 // texts that Korvo loads, formatted in advance so that a load times parsing
@@ -39,6 +42,8 @@ inline constexpr std::uint64_t kDefaultSeed = 20240611;
 inline constexpr int kLabelCount = 100;
 inline constexpr int kMarkedUnitsPerValue = 1000;  // the A units, and the B units
 inline constexpr int kValueCount = 100;            // "v0".."v99"
+inline constexpr int kMidGoalUnits = 50;           // the M units,
+inline constexpr int kMidLevel = 5;                // of this level from the A units
 
 // End flags as the module keeps them: bit 0 an arrow at the first end, bit 1
 // an arrow at the second end.
@@ -90,8 +95,10 @@ struct Workload {
   std::vector<std::int32_t> startUnits;     // carry "A"
   std::vector<std::int32_t> nearGoalUnits;  // carry "B"
   std::int32_t farGoalUnit = 0;             // carries "F"
+  std::vector<std::int32_t> midGoalUnits;   // carry "M"
   int nearUnits = 0;  // units in the shortest chain from an A unit to a B unit (0: none)
   int farUnits = 0;   // ... to the F unit: the number of levels reached
+  int midUnits = 0;   // ... to an M unit: kMidLevel
 
   // Random units and values for the one-unit and one-value queries.
   std::vector<std::int32_t> queryUnits;
