@@ -10,6 +10,7 @@
 #ifndef KORVO_SEARCH_PASS_WAVES_H_
 #define KORVO_SEARCH_PASS_WAVES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
