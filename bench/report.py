@@ -42,7 +42,7 @@ OPERATIONS = [
     ("getnet_all_drain", "GETNET(,,,,): draining through RecvString, per line"),
     ("getway_near", "GETWAY(A,B) near, per link of the graph"),
     ("getway_far", "GETWAY(A,F) far, per link of the graph"),
-    ("getway_mid", "GETWAY(A,M) to 50 random units some levels away, per link of the graph"),
+    ("getway_mid", "GETWAY(A,M) to 50 random units five levels away, per link of the graph"),
     ("getway_chain", "GETWAY(S,T) on a chain (links: its units), per link"),
     ("getway_noway", "GETWAY NOWAY, both halves of the graph visited, per link"),
     ("getway_star", "GETWAY from a star's centre (one start, all links out), per link"),

@@ -42,8 +42,8 @@ inline constexpr std::uint64_t kDefaultSeed = 20240611;
 inline constexpr int kLabelCount = 100;
 inline constexpr int kMarkedUnitsPerValue = 1000;  // the A units, and the B units
 inline constexpr int kValueCount = 100;            // "v0".."v99"
-inline constexpr int kMidGoalUnits = 50;           // the M units,
-inline constexpr int kMidLevel = 5;                // of this level from the A units
+inline constexpr int kMidGoalUnits = 50;           // the M units
+inline constexpr int kMidLevel = 5;                // their level from the A units
 
 // End flags as the module keeps them: bit 0 an arrow at the first end, bit 1
 // an arrow at the second end.
