@@ -32,9 +32,10 @@ constexpr std::uint64_t kPassShareDivisor = 8;
 // Balls about to meet may spend a quarter of the levelling they would
 // otherwise group into: nearly always they meet within a few passes, and
 // balls that keep missing each other soon pass the links with their
-// frontiers' product and stop. Timed at 10^6 links: the two parts of a
-// graph that no link joins, 64 to 300 marker units in each, 1.03x-1.09x;
-// a 6- and an 8-unit answer 0.2x, which one in eight would have grouped.
+// frontiers' product and stop. Timed at 10^6 links against one in eight:
+// the two parts of a graph that no link joins, 64 to 300 marker units in
+// each, 1.03x-1.09x; a 6- and an 8-unit answer 0.2x (one in eight groups
+// them).
 constexpr std::uint64_t kMeetingShareDivisor = 4;
 
 // The units the passes may touch, per link: their table costs about 32
