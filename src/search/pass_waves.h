@@ -59,21 +59,26 @@ class PassWaves {
 
     std::size_t thinner() const { return std::min(forward, backward); }
     std::size_t thicker() const { return std::max(forward, backward); }
-    // The last level the thicker frontier's wave made (0: none yet).
-    std::size_t thickerMade() const { return forward <= backward ? backwardMade : forwardMade; }
+    // The thicker frontier is still its wave's marker units: the thinner
+    // one steps alone.
+    bool thickerAtSeeds() const {
+      return thinner() < thicker() && (forward <= backward ? backwardMade : forwardMade) == 0;
+    }
     // The thinner frontier grew by at most half in its wave's last step.
     bool settled() const {
       return 2 * thinner() <= 3 * (forward <= backward ? forwardBefore : backwardBefore);
     }
-    // Whether balls that have not met are about to: an arc from a frontier
-    // of f units lands in a ball of b units with a chance of about b over
-    // the units, so growing frontiers whose product is still below the
-    // links (at least half the units) are expected to meet within a pass
-    // or two, while ones past it that have not met seldom do soon (the two
-    // parts of a NOWAY).
+    // Whether balls that have not met are about to, the thinner frontier
+    // growing past a few units: an arc from a frontier of f units lands in
+    // a ball of b units with a chance of about b over the units, so
+    // frontiers whose product is still below the links (at least half the
+    // units) are expected to meet within a pass or two, while ones past it
+    // that have not met seldom do soon (the two parts of a NOWAY); and a
+    // ball that doubles towards a thicker frontier that is still its marker
+    // units (it steps alone) reaches them within a few levels.
     bool meetingNear(std::size_t links) const {
       return passes > 0 && !held && thinner() >= kSomeUnits && !settled() &&
-             std::uint64_t{thinner()} * thicker() < links;
+             (std::uint64_t{thinner()} * thicker() < links || thickerAtSeeds());
     }
   };
 

@@ -35,7 +35,9 @@ constexpr std::uint64_t kPassShareDivisor = 8;
 // frontiers' product and stop. Timed at 10^6 links against one in eight:
 // the two parts of a graph that no link joins, 64 to 300 marker units in
 // each, 1.03x-1.09x; a 6- and an 8-unit answer 0.2x (one in eight groups
-// them).
+// them). A ball that steps alone towards 1000 start units: 50 goals five
+// levels away over 10^5 links 0.5x-0.6x, 64 goals in a part with no start
+// unit 1.14x-1.27x (and 0.8x-0.94x over 10^6 links).
 constexpr std::uint64_t kMeetingShareDivisor = 4;
 
 // The units the passes may touch, per link: their table costs about 32
@@ -67,9 +69,7 @@ Grouping groupingAfter(const PassWaves::Frontiers& frontiers) {
   // The thicker still its marker units: the thinner steps alone, as
   // towards a goal deep in the graph (50 goals five levels from 1000
   // starts over 10^5 links: 0.3x the grouping by tail).
-  const bool thickerAtSeeds =
-      frontiers.thinner() < frontiers.thicker() && frontiers.thickerMade() == 0;
-  return frontiers.settled() || thickerAtSeeds ? Grouping::kBuckets : Grouping::kByTail;
+  return frontiers.settled() || frontiers.thickerAtSeeds() ? Grouping::kBuckets : Grouping::kByTail;
 }
 
 // The most the passes may have spent before the arcs are grouped, given

@@ -71,9 +71,10 @@
 // cost model that counts the passes' link reads and probes), the arcs are
 // grouped once, in one of two ways, and the search goes on in memory from
 // the seeds again (grouped_wave.h). While the frontiers say that the balls
-// are about to meet (the thinner still growing, their product below the
-// links), the share is a larger one of the levelling that grouping by tail
-// would do instead, which a pass or two more nearly always saves:
+// are about to meet (the thinner still growing, and their product below
+// the links or the thicker still its marker units), the share is a larger
+// one of the levelling that grouping by tail would do instead, which a few
+// passes more nearly always save:
 //
 // - Into buckets by a hash of their tails and of their heads, with both
 //   waves by unit number (bucket_waves.h), when the frontiers the passes
