@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "search/link_pick.h"
@@ -205,8 +206,7 @@ void PassWaves::fillFilter(const ChunkedArray<std::int32_t>& units, const UnitSe
 // tests each kept arc exactly anyway. It tests the far ends against the
 // other side's marker units first.
 struct PassWaves::Kept {
-  bool filtered = false;  // `again` tests the arcs before they are kept
-  UnitFilter again;
+  std::optional<UnitFilter> again;  // made where it tests the arcs
   ChunkedArray<Arc> arcs;
 };
 
@@ -224,7 +224,7 @@ void PassWaves::take(Wave wave, const Arc& arc, const UnitFilter& farSide, Kept*
     return;
   }
   const bool forward = wave == Wave::kForward;
-  if (kept->filtered && !kept->again.mayHold(forward ? arc.tail : arc.head)) return;
+  if (kept->again && !kept->again->mayHold(forward ? arc.tail : arc.head)) return;
   if (farSide.mayHold(forward ? arc.head : arc.tail)) considerDirect(arc);
   // Once the answer is settled the rest of the scan looks for a better
   // direct arc only.
@@ -254,7 +254,7 @@ bool PassWaves::pass(Wave wave) {
   // The first pass's filter of the far side and the one by the other hash
   // test only the arcs picked.
   const bool first = level_ == 1 && backLevel_ == 0;
-  Kept firstKept{false, {}, ChunkedArray<Arc>(0, chunkBytes_)};
+  Kept firstKept{std::nullopt, ChunkedArray<Arc>(0, chunkBytes_)};
   Kept* kept = first ? &firstKept : nullptr;
   // A wave still at its first level scans for its marker units.
   const ChunkedArray<std::int32_t>& nearUnits = forward ? ends_.starts : ends_.goals;
@@ -278,9 +278,10 @@ bool PassWaves::pass(Wave wave) {
     if (fewCount == 0) {
       const std::uint64_t falseHits =
           (std::uint64_t{keys_.size()} * nearSet.size()) >> (32 - near.shift());
-      kept->filtered = falseHits > nearSet.size();
+      if (falseHits > nearSet.size()) {
+        fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again.emplace(), 1);
+      }
     }
-    if (kept->filtered) fillFilter(nearUnits, nearSet, picks, kScanFilterBits, &kept->again, 1);
   }
   const std::size_t touchedBefore = touched();
   const std::size_t otherFrontier = forward ? backCount() : frontCount();
