@@ -203,15 +203,17 @@ class Wave {
 
   // Follows every arc leaving the current level.
   void followLevel(const LeavingArcs& leaving) {
-    const ChunkedArray<std::uint32_t>& offsets = leaving.offsets;
-    const ChunkedArray<LeavingArc>& arcs = leaving.arcs;
+    // Views, whose addressing stays in registers while reach() stores.
+    const auto offsets = leaving.offsets.view();
+    const auto arcs = leaving.arcs.view();
+    const std::size_t arcCount = leaving.arcs.size();
     for (std::uint32_t q = levelBegin_; q != levelEnd_; ++q) {
       // The units' groups lie anywhere in memory: ask for them early.
       if (q + kOffsetsAhead < queue_.size()) prefetch(&offsets[queue_[q + kOffsetsAhead]]);
       if (q + kArcsAhead < queue_.size()) {
         // A unit with no arcs at the end starts its group past the last arc.
         const std::uint32_t at = offsets[queue_[q + kArcsAhead]];
-        if (at < arcs.size()) prefetch(&arcs[at]);
+        if (at < arcCount) prefetch(&arcs[at]);
       }
       const std::uint32_t unit = queue_[q];
       for (std::uint32_t e = offsets[unit], stop = offsets[unit + 1]; e != stop; ++e) {

@@ -27,9 +27,21 @@ KORVO_PREFETCH_INLINE inline void prefetchUnits(const WaveIndex& index, const Li
   index.prefetch(key.secondUnitNumber);
 }
 
-// Ids from an index that holds every unit of an arc already (an offset
-// table, or a sealed hashed index; prefetch does nothing for an offset
-// table).
+// Ids from an offset table, its bias held here: the loops store through
+// their arrays, after which an index read through a reference would be
+// read again (the store might have changed it).
+struct OffsetIds {
+  std::uint32_t bias;
+  KORVO_PREFETCH_INLINE void prefetch(const LinkKey&) const {}
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {static_cast<std::uint32_t>(tail) - bias, static_cast<std::uint32_t>(head) - bias};
+  }
+};
+
+// Ids from a sealed hashed index, which holds every unit of an arc.
 struct FoundIds {
   const WaveIndex& index;
   KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
@@ -65,7 +77,8 @@ void insertStarts(const ChunkedArray<std::int32_t>& starts, WaveIndex& index) {
 // keys (the pipeline drains at each chunk's end, which costs next to
 // nothing against a chunk's length).
 template <typename Ids>
-void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offsets) {
+void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* counted) {
+  const auto offsets = counted->view();
   std::uint32_t sink = 0;
   std::array<std::uint32_t, kAhead> ahead;
   for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
@@ -79,12 +92,12 @@ void countArcs(const LinkKeys& keys, Ids ids, ChunkedArray<std::uint32_t>* offse
         // (arcs and others come at random).
         const std::uint32_t tail = ahead[i % kAhead];
         const bool isArc = tail != kNoId;
-        std::uint32_t* const count = &(*offsets)[isArc ? tail : 0];
+        std::uint32_t* const count = &offsets[isArc ? tail : 0];
         ++*(isArc ? count : &sink);
       }
       if (i < n) {
         const std::uint32_t tail = ids(key[i]).tail;
-        prefetch(&(*offsets)[tail != kNoId ? tail : 0], true);
+        prefetch(&offsets[tail != kNoId ? tail : 0], true);
         ahead[i % kAhead] = tail;
       }
     }
@@ -104,12 +117,15 @@ void sumCounts(ChunkedArray<std::uint32_t>* offsets) {
 }
 
 // Places the arcs from the last link backwards, chunk by chunk of the keys:
-// each group fills from its end, and its offset ends at its start.
+// each group fills from its end, and its offset ends at its start. Kept out
+// of line: inlined into groupByHash, GCC 12 joined each arc's two ids
+// through a 4-byte store and an 8-byte load, which the processor cannot
+// forward (the placing over hashed numbers 1.3x as long).
 template <typename Ids>
-void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount, std::size_t arcCount,
-               LeavingArcs* leaving) {
-  ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
-  ChunkedArray<LeavingArc>& arcs = leaving->arcs;
+[[gnu::noinline]] void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount,
+                                 std::size_t arcCount, LeavingArcs* leaving) {
+  const auto offsets = leaving->offsets.view();
+  const auto arcs = leaving->arcs.view();
   std::array<ArcIds, kAhead> ahead;
   for (std::size_t c = keys.chunkCount(); c-- > 0;) {
     const auto chunk = keys.chunk(c);
@@ -144,9 +160,10 @@ void groupByOffset(const LinkKeys& keys, const WaveIndex& index, std::size_t arc
   offsets.reset(std::size_t{index.size()} + 1, chunkBytes);
   offsets.zero();
   leaving->arcs.reset(arcCount, chunkBytes);
-  countArcs(keys, FoundIds{index}, &offsets);
+  const OffsetIds ids{index.bias()};
+  countArcs(keys, ids, &offsets);
   sumCounts(&offsets);
-  placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
+  placeArcs(keys, ids, index.size(), arcCount, leaving);
 }
 
 // Hashed numbers: the units are inserted, and the arcs counted by place, in

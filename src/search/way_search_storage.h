@@ -239,6 +239,21 @@ class ChunkedArray {
   };
   View view() { return View(chunks_.data(), shift_, mask_); }
 
+  // The same for reading only.
+  class ConstView {
+   public:
+    const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
+
+   private:
+    friend class ChunkedArray;
+    ConstView(const std::unique_ptr<T[]>* chunks, unsigned shift, std::size_t mask)
+        : chunks_(chunks), shift_(shift), mask_(mask) {}
+    const std::unique_ptr<T[]>* chunks_;
+    unsigned shift_;
+    std::size_t mask_;
+  };
+  ConstView view() const { return ConstView(chunks_.data(), shift_, mask_); }
+
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return chunks_[i >> shift_][i & mask_]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
