@@ -208,6 +208,11 @@ const Mode kModes[] = {
     // Balls that outgrow their room at every size: the grouping by tail
     // takes over.
     {"buckets, balls full", testing::waySettings(0, kRoomy, 8, Grouping::kBuckets, 3)},
+    // Room for the balls of most graphs here but not for all the arcs their
+    // backward steps follow: the chain units below the forward ball are
+    // found by reading the buckets again.
+    {"buckets, steps' arcs past their room",
+     testing::waySettings(0, kRoomy, 8, Grouping::kBuckets, 24)},
     {"switch after a few passes, buckets",
      testing::waySettings(150, kRoomy, 12, Grouping::kBuckets, kRoomy)},
     // Budgets of about one, two and three passes over graphs of 50 to 200

@@ -68,6 +68,7 @@ class TwoWaves {
         balls_(ends, std::min(4 * (ends.starts.size() + ends.goals.size()), ballLimit), chunkBytes),
         front_(0, chunkBytes),
         back_(0, chunkBytes),
+        records_(0, chunkBytes),
         ballLimit_(ballLimit),
         buildCost_(keys.size() / kLinksPerBuildUnit),
         chunkBytes_(chunkBytes) {}
@@ -173,13 +174,20 @@ class TwoWaves {
     backStart_.push_back(end);
     for (std::size_t q = begin; q < end && !full(); ++q) {
       prefetchAhead<ArcBuckets::ArcEnd::kHead>(back_, q, end);
-      arcs_.forEachInto(balls_.number(back_[q]), [&](std::int32_t tail) {
+      const std::uint32_t head = back_[q];
+      arcs_.forEachInto(balls_.number(head), [&](std::int32_t tail) {
         const std::uint32_t id = balls_.enter(tail);
-        if (balls_.levels(id).backward != 0) return;
-        balls_.levels(id).backward = backLevel_ + 2;
-        back_.push(id);
+        const std::uint32_t backward = balls_.levels(id).backward;
+        if (backward == 0) {
+          balls_.levels(id).backward = backLevel_ + 2;
+          back_.push(id);
+        } else if (backward != backLevel_ + 2) {
+          return;
+        }
+        record(id, head);
       });
     }
+    closeRecords();
     ++backLevel_;
     lastStep_ = Step::kBackward;
     return !full();
@@ -207,6 +215,28 @@ class TwoWaves {
     return best;
   }
 
+  // The arcs x -> y that a backward step followed from a unit x of the
+  // level it made (b(x) = b(y) + 1), as ids, step by step: the chain units
+  // below the forward ball are found along them (see markChainBeyond)
+  // without reading each unit's bucket again. Once they are as many as the
+  // balls may hold units they are dropped, and the buckets read again.
+  struct Record {
+    std::uint32_t tail;
+    std::uint32_t head;
+  };
+  void record(std::uint32_t tail, std::uint32_t head) {
+    if (!recording_) return;
+    if (records_.size() >= ballLimit_) {
+      recording_ = false;
+      records_.reset(0, 1);
+      return;
+    }
+    records_.push({tail, head});
+  }
+  void closeRecords() {
+    if (recording_) recordStart_.push_back(records_.size());
+  }
+
   std::vector<std::int32_t> answer(std::uint32_t chainUnits);
   std::vector<std::uint32_t> markChainBeyond(std::uint32_t chainUnits);
 
@@ -224,6 +254,9 @@ class TwoWaves {
   ChunkedArray<std::uint32_t> front_;  // ids on forward level level_
   ChunkedArray<std::uint32_t> back_;   // ids by backward level, see stepBackward
   std::vector<std::size_t> backStart_{0};
+  ChunkedArray<Record> records_;
+  std::vector<std::size_t> recordStart_{0};  // step j's records from recordStart_[j]
+  bool recording_ = true;
   std::uint32_t level_ = 1;
   std::uint32_t backLevel_ = 0;
   enum class Step { kNone, kForward, kBackward };
@@ -256,10 +289,11 @@ std::vector<std::uint32_t> TwoWaves::markChainBeyond(std::uint32_t chainUnits) {
       if (balls_.levels(back_[q]).forward == 1) marks.push_back(back_[q]);
     }
   }
-  // Along the arcs leaving the chain units when those are bucketed (the
-  // chain is a small part of the backward ball), else along the arcs into
-  // each unit of the levels below.
-  const bool leaving = arcs_.built<ArcBuckets::ArcEnd::kTail>();
+  // Along the steps' records of their arcs while they are kept; else along
+  // the arcs leaving the chain units when those are bucketed (the chain is a
+  // small part of the backward ball), else along the arcs into each unit of
+  // the levels below.
+  const bool leaving = !recording_ && arcs_.built<ArcBuckets::ArcEnd::kTail>();
   ChunkedBits marked(leaving ? 0 : balls_.size(), chunkBytes_);
   for (std::uint32_t j = beyond; j-- > 0;) {
     std::vector<std::uint32_t> next;
@@ -267,7 +301,14 @@ std::vector<std::uint32_t> TwoWaves::markChainBeyond(std::uint32_t chainUnits) {
       balls_.levels(id).forward = chainUnits - j;
       next.push_back(id);
     };
-    if (leaving) {
+    if (recording_) {
+      // Step j made level j + 1 from level j: its arcs lead from the marks.
+      for (std::uint32_t id : marks) marked.insert(id);
+      for (std::size_t r = recordStart_[j]; r != recordStart_[j + 1]; ++r) {
+        const Record arc = records_[r];
+        if (marked.contains(arc.tail) && balls_.levels(arc.head).forward == 0) mark(arc.head);
+      }
+    } else if (leaving) {
       for (std::uint32_t id : marks) {
         arcs_.forEachFrom(balls_.number(id), [&](std::int32_t head) {
           const std::optional<std::uint32_t> to = balls_.find(head);
