@@ -218,15 +218,16 @@ class TwoWaves {
   // The arcs x -> y that a backward step followed from a unit x of the
   // level it made (b(x) = b(y) + 1), as ids, step by step: the chain units
   // below the forward ball are found along them (see markChainBeyond)
-  // without reading each unit's bucket again. Once they are as many as the
-  // balls may hold units they are dropped, and the buckets read again.
+  // without reading each unit's bucket again. Once they are half as many
+  // as the balls may hold units (half a byte a link at most) they are
+  // dropped, and the buckets read again.
   struct Record {
     std::uint32_t tail;
     std::uint32_t head;
   };
   void record(std::uint32_t tail, std::uint32_t head) {
     if (!recording_) return;
-    if (records_.size() >= ballLimit_) {
+    if (records_.size() >= ballLimit_ / 2) {
       recording_ = false;
       records_.reset(0, 1);
       return;

@@ -49,7 +49,7 @@ constexpr std::size_t kTouchedFloor = 16384;
 // The units the waves over buckets may reach, per link: each costs about
 // 24 bytes (its slot, number and levels), so this keeps them near 3 bytes
 // a link beside the buckets' 5 to 10, and the arcs their backward steps
-// keep (8 bytes each, no more of them than units) near 1.
+// keep (8 bytes each, half as many as units at most) near half a byte.
 constexpr std::size_t kLinksPerBallUnit = 8;
 constexpr std::size_t kBallFloor = 1024;
 
