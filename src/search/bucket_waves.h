@@ -12,8 +12,10 @@
 // whatever the unit numbers (about 9 bytes a link with both sides). The balls are kept by
 // unit number in a hashed table; each step advances the wave with the
 // smaller frontier, and the answer is read off the balls as the passes do
-// (the argument of way_search.h), with the walk back's choice at each unit
-// the last tail in link order one level lower among the arcs into it.
+// (the argument of way_search.h: the backward steps keep the arcs they
+// follow, and the chain units beyond the forward ball are marked along
+// them), with the walk back's choice at each unit the last tail in link
+// order one level lower among the arcs into it.
 //
 // Example:
 //   if (auto answer = findWayInBuckets(keys, ends, ballLimit, chunkBytes)) return *answer;
