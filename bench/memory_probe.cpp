@@ -49,8 +49,11 @@
 #include "workload.h"
 
 #if defined(_WIN32)
-#  include <psapi.h>
+// windows.h first, in a block of its own that include sorting keeps: psapi.h
+// uses its types.
 #  include <windows.h>
+
+#  include <psapi.h>
 #else
 #  include <malloc.h>
 #  include <unistd.h>

@@ -449,11 +449,21 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
         ("korvo_win32", "marker", 28, "in the 32-bit DLL"),
         ("korvo", "link", 40, "on 64-bit Linux"),
     )
+    # A probe that did not run leaves no rows: its aims are said to be
+    # unmeasured rather than dropped (the 32-bit build can fail while the
+    # rest of the run goes on).
+    no_win32 = "no 32-bit rows: see run-bench's messages on the 32-bit build"
     for system, element, limit, where in memory_limits:
+        found = False
         for sys_, links, figure, value in memory:
             if sys_ == system and figure.endswith("_bytes_per_" + element):
+                found = True
                 at_most("memory at %d %s: <= %d bytes per %s (%s)"
                         % (links, where, limit, element, figure), value, limit, "%.1f", " B")
+        if not found:
+            out.append(("memory %s: <= %d bytes per %s" % (where, limit, element),
+                        "not measured", None,
+                        no_win32 if system == "korvo_win32" else "the memory probe gave no rows"))
     peaks = [row for row in memory
              if row[2].startswith("getway_") and row[2].endswith("_peak_per_link")]
     for system, links, figure, value in peaks:
@@ -464,6 +474,9 @@ def aims(results, memory, sizes, baseline=None, baseline_name="", growth=()):
     if not peaks:
         out.append(("GETWAY peak: <= %d bytes per link" % PEAK_LIMIT, "not measured",
                     None, "the memory probe gives no getway_*peak_per_link"))
+    elif not any(row[0] == "korvo_win32" for row in peaks):
+        out.append(("GETWAY peak in the 32-bit DLL: <= %d bytes per link" % PEAK_LIMIT,
+                    "not measured", None, no_win32))
 
     # The aims of earlier rounds, still held.
     add("load at %d: >= 10x faster than SQLite text INSERTs" % n,
