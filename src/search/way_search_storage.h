@@ -224,34 +224,26 @@ class ChunkedArray {
   // The array's addressing, copied for a hot loop: a loop that stores
   // through operator[] must reload the shift and mask after every store
   // (they might alias an element), while a local view stays in registers.
-  // Valid until the array grows or is reset.
-  class View {
+  // Valid until the array grows or is reset. `Element` is T, or const T
+  // for reading only.
+  template <typename Element>
+  class BasicView {
    public:
-    T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
+    Element& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
 
    private:
     friend class ChunkedArray;
-    View(std::unique_ptr<T[]>* chunks, unsigned shift, std::size_t mask)
+    using Chunk = std::conditional_t<std::is_const_v<Element>, const std::unique_ptr<T[]>,
+                                     std::unique_ptr<T[]>>;
+    BasicView(Chunk* chunks, unsigned shift, std::size_t mask)
         : chunks_(chunks), shift_(shift), mask_(mask) {}
-    std::unique_ptr<T[]>* chunks_;
+    Chunk* chunks_;
     unsigned shift_;
     std::size_t mask_;
   };
+  using View = BasicView<T>;
+  using ConstView = BasicView<const T>;
   View view() { return View(chunks_.data(), shift_, mask_); }
-
-  // The same for reading only.
-  class ConstView {
-   public:
-    const T& operator[](std::size_t i) const { return chunks_[i >> shift_][i & mask_]; }
-
-   private:
-    friend class ChunkedArray;
-    ConstView(const std::unique_ptr<T[]>* chunks, unsigned shift, std::size_t mask)
-        : chunks_(chunks), shift_(shift), mask_(mask) {}
-    const std::unique_ptr<T[]>* chunks_;
-    unsigned shift_;
-    std::size_t mask_;
-  };
   ConstView view() const { return ConstView(chunks_.data(), shift_, mask_); }
 
   std::size_t size() const { return size_; }
