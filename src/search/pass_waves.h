@@ -57,16 +57,18 @@ class PassWaves {
     // chain's step or two.
     static constexpr std::size_t kSomeUnits = 64;
 
+    // Ties count the forward frontier as the thinner.
+    bool forwardThinner() const { return forward <= backward; }
     std::size_t thinner() const { return std::min(forward, backward); }
     std::size_t thicker() const { return std::max(forward, backward); }
     // The thicker frontier is still its wave's marker units: the thinner
     // one steps alone.
     bool thickerAtSeeds() const {
-      return thinner() < thicker() && (forward <= backward ? backwardMade : forwardMade) == 0;
+      return thinner() < thicker() && (forwardThinner() ? backwardMade : forwardMade) == 0;
     }
     // The thinner frontier grew by at most half in its wave's last step.
     bool settled() const {
-      return 2 * thinner() <= 3 * (forward <= backward ? forwardBefore : backwardBefore);
+      return 2 * thinner() <= 3 * (forwardThinner() ? forwardBefore : backwardBefore);
     }
     // Whether balls that have not met are about to, the thinner frontier
     // growing past a few units: an arc from a frontier of f units lands in
@@ -76,7 +78,7 @@ class PassWaves {
     // that have not met seldom do soon (the two parts of a NOWAY); and a
     // ball that doubles towards a thicker frontier that is still its marker
     // units (it steps alone) reaches them within a few levels.
-    bool meetingNear(std::size_t links) const {
+    bool meetingNear(std::uint64_t links) const {
       return passes > 0 && !held && thinner() >= kSomeUnits && !settled() &&
              (std::uint64_t{thinner()} * thicker() < links || thickerAtSeeds());
     }
@@ -99,7 +101,8 @@ class PassWaves {
   // `*result` set (found or NOWAY). False: group the arcs instead.
   bool run(WaySearchResult* result);
 
-  // After run() gave up: the frontiers then.
+  // The frontiers now: what the budget is asked with before each pass, and
+  // after run() gave up what the grouping is chosen by.
   Frontiers frontiers() const;
 
  private:

@@ -87,7 +87,7 @@ std::uint64_t passBudget(const PassWaves::Frontiers& frontiers, const LinkKeys& 
   // Balls about to meet would otherwise group by tail and level the graph
   // up to the answer (a 4- to 6-unit answer over 10^6 links: 20-35 ms
   // grouped, 3-6 ms by the passes more).
-  if (frontiers.meetingNear(keys.size())) {
+  if (frontiers.meetingNear(links)) {
     return std::max(base, kLevellingCost * links / kMeetingShareDivisor);
   }
   return base;
