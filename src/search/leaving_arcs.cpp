@@ -168,14 +168,16 @@ void groupByOffset(const LinkKeys& keys, const WaveIndex& index, std::size_t arc
 
 // Hashed numbers: the units are inserted, and the arcs counted by place, in
 // one pass; sealing moves the counts to the ids, and the offsets shrink to
-// one a unit before the arcs are placed. An index that fills (more units
-// than it was made for) is made again twice as large, and the pass runs
-// again: places depend on the slot count.
+// one a unit and the groups' end before the arcs are placed. An index that
+// fills (more units than it was made for) is made again twice as large, and
+// the pass runs again: places depend on the slot count.
 void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex& index,
                  std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
   for (;;) {
-    offsets.reset(index.placeCount(), chunkBytes);
+    // One past the places: an index in order may give ids up to its last
+    // place, and the groups' end follows the last id.
+    offsets.reset(std::size_t{index.placeCount()} + 1, chunkBytes);
     offsets.zero();
     countArcs(keys, InsertedPlaces{index}, &offsets);
     insertStarts(starts, index);
