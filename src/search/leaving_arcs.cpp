@@ -67,8 +67,38 @@ struct InsertedPlaces {
   }
 };
 
-// The start units go in after the arcs' units, so that a table made again
-// larger is filled in the counting pass's order.
+// Where places are ids, only the tails go in while counting: the heads go
+// in while placing, which looks the tails up, so each hashed arc end costs
+// one probe less (three a link, not four).
+struct InsertedTails {
+  WaveIndex& index;
+  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    arcOf(key, &tail, &head);
+    index.prefetch(tail);
+  }
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {index.insert(tail), kNoId};
+  }
+};
+struct FoundTailsInsertedHeads {
+  WaveIndex& index;
+  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
+  ArcIds operator()(const LinkKey& key) const {
+    std::int32_t tail = 0;
+    std::int32_t head = 0;
+    if (!arcOf(key, &tail, &head)) return {};
+    return {index.idOf(tail), index.insert(head)};
+  }
+};
+
+// The start units go in after the arcs' units (their tails, where places
+// are ids), so that a table made again larger is filled in the counting
+// pass's order.
 void insertStarts(const ChunkedArray<std::int32_t>& starts, WaveIndex& index) {
   for (std::size_t i = 0; i < starts.size(); ++i) index.insert(starts[i]);
 }
@@ -167,25 +197,43 @@ void groupByOffset(const LinkKeys& keys, const WaveIndex& index, std::size_t arc
 }
 
 // Hashed numbers: the units are inserted, and the arcs counted by place, in
-// one pass; sealing moves the counts to the ids, and the offsets shrink to
-// one a unit and the groups' end before the arcs are placed. An index that
-// fills (more units than it was made for) is made again twice as large, and
-// the pass runs again: places depend on the slot count.
+// one pass. Ranked, sealing moves the counts to the ids, and the offsets
+// shrink to one a unit and the groups' end before the arcs are placed. In
+// order, places are ids: the tails go in while counting and the heads while
+// placing, then the index is sealed. An index that fills (more units than it
+// was made for) is made again twice as large, and the passes run again:
+// places depend on the room.
 void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex& index,
                  std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
+  const bool placesAreIds = index.placesAreIds();
   for (;;) {
     // One past the places: an index in order may give ids up to its last
     // place, and the groups' end follows the last id.
-    offsets.reset(std::size_t{index.placeCount()} + 1, chunkBytes);
+    const std::uint32_t places = index.placeCount();
+    offsets.reset(std::size_t{places} + 1, chunkBytes);
     offsets.zero();
-    countArcs(keys, InsertedPlaces{index}, &offsets);
-    insertStarts(starts, index);
-    if (!index.full()) break;
+    if (!placesAreIds) {
+      countArcs(keys, InsertedPlaces{index}, &offsets);
+      insertStarts(starts, index);
+      if (!index.full()) break;
+    } else {
+      countArcs(keys, InsertedTails{index}, &offsets);
+      insertStarts(starts, index);
+      if (!index.full()) {
+        // The places not yet given have no arcs: their groups, and the
+        // end, are empty at the last arc.
+        leaving->arcs.reset(arcCount, chunkBytes);
+        sumCounts(&offsets);
+        placeArcs(keys, FoundTailsInsertedHeads{index}, places, arcCount, leaving);
+        if (!index.full()) break;
+      }
+    }
     index.growEmpty();
   }
   index.seal([&](std::uint32_t place, std::uint32_t id) { offsets[id] = offsets[place]; });
   offsets.shrink(std::size_t{index.size()} + 1);
+  if (placesAreIds) return;
   offsets[index.size()] = 0;
   leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
@@ -196,15 +244,38 @@ void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
 
 void indexGroupedUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
                        WaveIndex* index) {
-  const InsertedPlaces insert{*index};
-  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
-    const auto chunk = keys.chunk(c);
-    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
-      if (i + kAhead < n) insert.prefetch(chunk[i + kAhead]);
-      insert(chunk[i]);
+  if (!index->placesAreIds()) {
+    const InsertedPlaces insert{*index};
+    for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+      const auto chunk = keys.chunk(c);
+      for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
+        if (i + kAhead < n) insert.prefetch(chunk[i + kAhead]);
+        insert(chunk[i]);
+      }
+    }
+    insertStarts(starts, *index);
+  } else {
+    // As groupByHash: the tails from the first link on, the start units,
+    // then the heads from the last link back.
+    const InsertedTails tails{*index};
+    for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+      const auto chunk = keys.chunk(c);
+      for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
+        if (i + kAhead < n) tails.prefetch(chunk[i + kAhead]);
+        tails(chunk[i]);
+      }
+    }
+    insertStarts(starts, *index);
+    for (std::size_t c = keys.chunkCount(); c-- > 0;) {
+      const auto chunk = keys.chunk(c);
+      for (std::size_t i = chunk.size(); i-- > 0;) {
+        if (i >= kAhead) index->prefetch(headOf(chunk[i - kAhead]));
+        std::int32_t tail = 0;
+        std::int32_t head = 0;
+        if (arcOf(chunk[i], &tail, &head)) index->insert(head);
+      }
     }
   }
-  insertStarts(starts, *index);
   index->seal([](std::uint32_t, std::uint32_t) {});
 }
 

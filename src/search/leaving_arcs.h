@@ -9,7 +9,8 @@
 // (one pass over the links, which also fills a hashed index, counting by
 // place until the index is sealed) and placing (one pass backwards, so that
 // each group keeps link order), in chunked arrays: 4 bytes an arc and 4 a
-// unit, with no block larger than a chunk.
+// unit, with no block larger than a chunk. Hashed in order, places are ids,
+// so the counting inserts only the tails and the placing the heads.
 //
 // Example:
 //   LeavingArcs leaving;
@@ -42,10 +43,11 @@ struct LeavingArcs {
 
 // Groups the `arcCount` arcs of `keys` by tail into `leaving`. `index` is an
 // offset table that covers every unit of an arc and of `starts`, or an
-// unsealed one with hashed numbers, into which the arcs' units (link order,
-// tail before head) and then `starts` are inserted here, and which is then
-// sealed (made again larger when it fills). There are fewer than 2^32
-// links. Throws std::bad_alloc.
+// unsealed one with hashed numbers, into which the arcs' units and `starts`
+// are inserted here (ranked: each arc's tail and head in link order, then
+// `starts`; in order: the tails in link order, `starts`, then the heads from
+// the last link back), and which is then sealed (made again larger when it
+// fills). There are fewer than 2^32 links. Throws std::bad_alloc.
 void groupLeavingArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
                       WaveIndex& index, std::size_t arcCount, std::size_t chunkBytes,
                       LeavingArcs* leaving);

@@ -243,6 +243,11 @@ class WaveIndex {
   // Offset table only, no hashed numbers.
   bool isOffsetTable() const { return hashing_ == Hashing::kNone; }
 
+  // Whether a place is the number's id from its insertion on (hashed in
+  // order, or no numbers hashed), so that numbers may still go in once
+  // ids are read.
+  bool placesAreIds() const { return hashing_ != Hashing::kRanked; }
+
   // The numbers with ids by offset: bias() .. bias() + denseSize() - 1 (as
   // 32-bit patterns), so that idOf() of such a number is its pattern minus
   // bias().
