@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace korvo {
 namespace {
@@ -41,60 +42,52 @@ struct OffsetIds {
   }
 };
 
-// Ids from a sealed hashed index, which holds every unit of an arc.
-struct FoundIds {
-  const WaveIndex& index;
-  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
-  ArcIds operator()(const LinkKey& key) const {
-    std::int32_t tail = 0;
-    std::int32_t head = 0;
-    if (!arcOf(key, &tail, &head)) return {};
-    return {index.idOf(tail), index.idOf(head)};
-  }
-};
+// How one end of an arc gets its id (or place) from a hashed index: looked
+// up (the index holds it), inserted (kNoId once the index is full), or not
+// at all (kNoId).
+enum class EndId { kFound, kInserted, kNone };
 
-// Places by insertion into a hashed index, which counts by place until it
-// is sealed (kNoId, and the arc uncounted, once it is full).
-struct InsertedPlaces {
-  WaveIndex& index;
-  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
-  ArcIds operator()(const LinkKey& key) const {
-    std::int32_t tail = 0;
-    std::int32_t head = 0;
-    if (!arcOf(key, &tail, &head)) return {};
-    const std::uint32_t tailPlace = index.insert(tail);
-    return {tailPlace, index.insert(head)};
-  }
-};
+template <EndId kTail, EndId kHead>
+struct HashedIds {
+  static constexpr bool kInserts = kTail == EndId::kInserted || kHead == EndId::kInserted;
+  std::conditional_t<kInserts, WaveIndex, const WaveIndex>& index;
 
-// Where places are ids, only the tails go in while counting: the heads go
-// in while placing, which looks the tails up, so each hashed arc end costs
-// one probe less (three a link, not four).
-struct InsertedTails {
-  WaveIndex& index;
   KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const {
-    std::int32_t tail = 0;
-    std::int32_t head = 0;
-    arcOf(key, &tail, &head);
-    index.prefetch(tail);
+    if constexpr (kTail != EndId::kNone && kHead != EndId::kNone) {
+      prefetchUnits(index, key);
+    } else {
+      std::int32_t tail = 0;
+      std::int32_t head = 0;
+      arcOf(key, &tail, &head);
+      index.prefetch(kTail != EndId::kNone ? tail : head);
+    }
   }
   ArcIds operator()(const LinkKey& key) const {
     std::int32_t tail = 0;
     std::int32_t head = 0;
     if (!arcOf(key, &tail, &head)) return {};
-    return {index.insert(tail), kNoId};
+    // The tail first: places follow the order of insertion.
+    const std::uint32_t tailId = idOf<kTail>(tail);
+    return {tailId, idOf<kHead>(head)};
+  }
+
+ private:
+  template <EndId kEnd>
+  std::uint32_t idOf(std::int32_t unit) const {
+    if constexpr (kEnd == EndId::kFound) return index.idOf(unit);
+    if constexpr (kEnd == EndId::kInserted) return index.insert(unit);
+    return kNoId;
   }
 };
-struct FoundTailsInsertedHeads {
-  WaveIndex& index;
-  KORVO_PREFETCH_INLINE void prefetch(const LinkKey& key) const { prefetchUnits(index, key); }
-  ArcIds operator()(const LinkKey& key) const {
-    std::int32_t tail = 0;
-    std::int32_t head = 0;
-    if (!arcOf(key, &tail, &head)) return {};
-    return {index.idOf(tail), index.insert(head)};
-  }
-};
+
+// Ids from a sealed index, which holds every unit of an arc.
+using FoundIds = HashedIds<EndId::kFound, EndId::kFound>;
+// Places by insertion, counted by place until the index is sealed.
+using InsertedPlaces = HashedIds<EndId::kInserted, EndId::kInserted>;
+// Where places are ids, only the tails go in while counting and the heads
+// while placing, which looks the tails up: three probes an arc, not four.
+using InsertedTails = HashedIds<EndId::kInserted, EndId::kNone>;
+using FoundTailsInsertedHeads = HashedIds<EndId::kFound, EndId::kInserted>;
 
 // The start units go in after the arcs' units (their tails, where places
 // are ids), so that a table made again larger is filled in the counting
@@ -240,31 +233,30 @@ void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
   placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
+// Inserts each key's units as `insert` does, from the first link on, with
+// their slots asked for ahead.
+template <typename Insert>
+void insertInLinkOrder(const LinkKeys& keys, const Insert& insert) {
+  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
+    const auto chunk = keys.chunk(c);
+    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
+      if (i + kAhead < n) insert.prefetch(chunk[i + kAhead]);
+      insert(chunk[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void indexGroupedUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
                        WaveIndex* index) {
   if (!index->placesAreIds()) {
-    const InsertedPlaces insert{*index};
-    for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
-      const auto chunk = keys.chunk(c);
-      for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
-        if (i + kAhead < n) insert.prefetch(chunk[i + kAhead]);
-        insert(chunk[i]);
-      }
-    }
+    insertInLinkOrder(keys, InsertedPlaces{*index});
     insertStarts(starts, *index);
   } else {
     // As groupByHash: the tails from the first link on, the start units,
     // then the heads from the last link back.
-    const InsertedTails tails{*index};
-    for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
-      const auto chunk = keys.chunk(c);
-      for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
-        if (i + kAhead < n) tails.prefetch(chunk[i + kAhead]);
-        tails(chunk[i]);
-      }
-    }
+    insertInLinkOrder(keys, InsertedTails{*index});
     insertStarts(starts, *index);
     for (std::size_t c = keys.chunkCount(); c-- > 0;) {
       const auto chunk = keys.chunk(c);
