@@ -225,8 +225,11 @@ void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
     index.growEmpty();
   }
   index.seal([&](std::uint32_t place, std::uint32_t id) { offsets[id] = offsets[place]; });
-  offsets.shrink(std::size_t{index.size()} + 1);
+  // Placed already, the offsets keep the places' length (a few per cent
+  // more than the ids): shrinking copies their last chunk, which beside the
+  // arcs would raise the peak by a chunk.
   if (placesAreIds) return;
+  offsets.shrink(std::size_t{index.size()} + 1);
   offsets[index.size()] = 0;
   leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
