@@ -88,6 +88,8 @@ using InsertedPlaces = HashedIds<EndId::kInserted, EndId::kInserted>;
 // while placing, which looks the tails up: three probes an arc, not four.
 using InsertedTails = HashedIds<EndId::kInserted, EndId::kNone>;
 using FoundTailsInsertedHeads = HashedIds<EndId::kFound, EndId::kInserted>;
+// The heads alone, as the placing inserts them.
+using InsertedHeads = HashedIds<EndId::kNone, EndId::kInserted>;
 
 // The start units go in after the arcs' units (their tails, where places
 // are ids), so that a table made again larger is filled in the counting
@@ -236,14 +238,17 @@ void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
   placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
 }
 
-// Inserts each key's units as `insert` does, from the first link on, with
-// their slots asked for ahead.
-template <typename Insert>
-void insertInLinkOrder(const LinkKeys& keys, const Insert& insert) {
-  for (std::size_t c = 0, chunks = keys.chunkCount(); c < chunks; ++c) {
-    const auto chunk = keys.chunk(c);
-    for (std::size_t i = 0, n = chunk.size(); i < n; ++i) {
-      if (i + kAhead < n) insert.prefetch(chunk[i + kAhead]);
+// Inserts each key's units as `insert` does, from the first link on (or
+// from the last back, as the placing goes), with their slots asked for
+// ahead.
+template <bool kBackward, typename Insert>
+void insertAlongKeys(const LinkKeys& keys, const Insert& insert) {
+  for (std::size_t k = 0, chunks = keys.chunkCount(); k < chunks; ++k) {
+    const auto chunk = keys.chunk(kBackward ? chunks - 1 - k : k);
+    const std::size_t n = chunk.size();
+    for (std::size_t step = 0; step < n; ++step) {
+      const std::size_t i = kBackward ? n - 1 - step : step;
+      if (step + kAhead < n) insert.prefetch(chunk[kBackward ? i - kAhead : i + kAhead]);
       insert(chunk[i]);
     }
   }
@@ -254,22 +259,14 @@ void insertInLinkOrder(const LinkKeys& keys, const Insert& insert) {
 void indexGroupedUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
                        WaveIndex* index) {
   if (!index->placesAreIds()) {
-    insertInLinkOrder(keys, InsertedPlaces{*index});
+    insertAlongKeys<false>(keys, InsertedPlaces{*index});
     insertStarts(starts, *index);
   } else {
     // As groupByHash: the tails from the first link on, the start units,
     // then the heads from the last link back.
-    insertInLinkOrder(keys, InsertedTails{*index});
+    insertAlongKeys<false>(keys, InsertedTails{*index});
     insertStarts(starts, *index);
-    for (std::size_t c = keys.chunkCount(); c-- > 0;) {
-      const auto chunk = keys.chunk(c);
-      for (std::size_t i = chunk.size(); i-- > 0;) {
-        if (i >= kAhead) index->prefetch(headOf(chunk[i - kAhead]));
-        std::int32_t tail = 0;
-        std::int32_t head = 0;
-        if (arcOf(chunk[i], &tail, &head)) index->insert(head);
-      }
-    }
+    insertAlongKeys<true>(keys, InsertedHeads{*index});
   }
   index->seal([](std::uint32_t, std::uint32_t) {});
 }
