@@ -143,9 +143,9 @@ void sumCounts(ChunkedArray<std::uint32_t>* offsets) {
 
 // Places the arcs from the last link backwards, chunk by chunk of the keys:
 // each group fills from its end, and its offset ends at its start. Kept out
-// of line: inlined into groupByHash, GCC 12 joined each arc's two ids
-// through a 4-byte store and an 8-byte load, which the processor cannot
-// forward (the placing over hashed numbers 1.3x as long).
+// of line: inlined into its caller over hashed numbers, GCC 12 joined each
+// arc's two ids through a 4-byte store and an 8-byte load, which the
+// processor cannot forward (the placing over hashed numbers 1.3x as long).
 template <typename Ids>
 [[gnu::noinline]] void placeArcs(const LinkKeys& keys, Ids ids, std::uint32_t unitCount,
                                  std::size_t arcCount, LeavingArcs* leaving) {
@@ -192,50 +192,61 @@ void groupByOffset(const LinkKeys& keys, const WaveIndex& index, std::size_t arc
 }
 
 // Hashed numbers: the units are inserted, and the arcs counted by place, in
-// one pass. Ranked, sealing moves the counts to the ids, and the offsets
-// shrink to one a unit and the groups' end before the arcs are placed. In
-// order, places are ids: the tails go in while counting and the heads while
-// placing, then the index is sealed. An index that fills (more units than it
-// was made for) is made again twice as large, and the passes run again:
-// places depend on the room.
-void groupByHash(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex& index,
+// one pass. An index that fills (more units than it was made for) is made
+// again twice as large, and the passes run again: places depend on the
+// room. The offsets are made zero for the index's places and one past
+// them: an index in order may give ids up to its last place, and the
+// groups' end follows the last id. Returns the places.
+std::uint32_t zeroOffsetsForPlaces(const WaveIndex& index, std::size_t chunkBytes,
+                                   ChunkedArray<std::uint32_t>* offsets) {
+  const std::uint32_t places = index.placeCount();
+  offsets->reset(std::size_t{places} + 1, chunkBytes);
+  offsets->zero();
+  return places;
+}
+
+// Ranked: both ends of each arc go in while counting; sealing moves the
+// counts to the ids, and the offsets shrink to one a unit and the groups'
+// end before the arcs are placed.
+void groupByRank(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex& index,
                  std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
   ChunkedArray<std::uint32_t>& offsets = leaving->offsets;
-  const bool placesAreIds = index.placesAreIds();
   for (;;) {
-    // One past the places: an index in order may give ids up to its last
-    // place, and the groups' end follows the last id.
-    const std::uint32_t places = index.placeCount();
-    offsets.reset(std::size_t{places} + 1, chunkBytes);
-    offsets.zero();
-    if (!placesAreIds) {
-      countArcs(keys, InsertedPlaces{index}, &offsets);
-      insertStarts(starts, index);
-      if (!index.full()) break;
-    } else {
-      countArcs(keys, InsertedTails{index}, &offsets);
-      insertStarts(starts, index);
-      if (!index.full()) {
-        // The places not yet given have no arcs: their groups, and the
-        // end, are empty at the last arc.
-        leaving->arcs.reset(arcCount, chunkBytes);
-        sumCounts(&offsets);
-        placeArcs(keys, FoundTailsInsertedHeads{index}, places, arcCount, leaving);
-        if (!index.full()) break;
-      }
-    }
+    zeroOffsetsForPlaces(index, chunkBytes, &offsets);
+    countArcs(keys, InsertedPlaces{index}, &offsets);
+    insertStarts(starts, index);
+    if (!index.full()) break;
     index.growEmpty();
   }
   index.seal([&](std::uint32_t place, std::uint32_t id) { offsets[id] = offsets[place]; });
-  // Placed already, the offsets keep the places' length (a few per cent
-  // more than the ids): shrinking copies their last chunk, which beside the
-  // arcs would raise the peak by a chunk.
-  if (placesAreIds) return;
   offsets.shrink(std::size_t{index.size()} + 1);
   offsets[index.size()] = 0;
   leaving->arcs.reset(arcCount, chunkBytes);
   sumCounts(&offsets);
   placeArcs(keys, FoundIds{index}, index.size(), arcCount, leaving);
+}
+
+// In order, places are ids: the tails go in while counting and the heads
+// while placing, and the index is sealed after. The places not given by
+// then have no arcs (their groups, and the end, are empty at the last
+// arc), and the offsets keep the places' length (a few per cent more than
+// the ids): shrinking copies their last chunk, which beside the arcs would
+// raise the peak by a chunk.
+void groupInOrder(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts, WaveIndex& index,
+                  std::size_t arcCount, std::size_t chunkBytes, LeavingArcs* leaving) {
+  for (;;) {
+    const std::uint32_t places = zeroOffsetsForPlaces(index, chunkBytes, &leaving->offsets);
+    countArcs(keys, InsertedTails{index}, &leaving->offsets);
+    insertStarts(starts, index);
+    if (!index.full()) {
+      leaving->arcs.reset(arcCount, chunkBytes);
+      sumCounts(&leaving->offsets);
+      placeArcs(keys, FoundTailsInsertedHeads{index}, places, arcCount, leaving);
+      if (!index.full()) break;
+    }
+    index.growEmpty();
+  }
+  index.seal([](std::uint32_t, std::uint32_t) {});
 }
 
 // Inserts each key's units as `insert` does, from the first link on (or
@@ -259,10 +270,11 @@ void insertAlongKeys(const LinkKeys& keys, const Insert& insert) {
 void indexGroupedUnits(const LinkKeys& keys, const ChunkedArray<std::int32_t>& starts,
                        WaveIndex* index) {
   if (!index->placesAreIds()) {
+    // As groupByRank.
     insertAlongKeys<false>(keys, InsertedPlaces{*index});
     insertStarts(starts, *index);
   } else {
-    // As groupByHash: the tails from the first link on, the start units,
+    // As groupInOrder: the tails from the first link on, the start units,
     // then the heads from the last link back.
     insertAlongKeys<false>(keys, InsertedTails{*index});
     insertStarts(starts, *index);
@@ -277,8 +289,10 @@ void groupLeavingArcs(const LinkKeys& keys, const ChunkedArray<std::int32_t>& st
   if (keys.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   if (index.isOffsetTable()) {
     groupByOffset(keys, index, arcCount, chunkBytes, leaving);
+  } else if (index.placesAreIds()) {
+    groupInOrder(keys, starts, index, arcCount, chunkBytes, leaving);
   } else {
-    groupByHash(keys, starts, index, arcCount, chunkBytes, leaving);
+    groupByRank(keys, starts, index, arcCount, chunkBytes, leaving);
   }
 }
 
